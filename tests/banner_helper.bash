@@ -1,0 +1,118 @@
+# Shared setup and checks for the behaviour suite.
+#
+# CTest says what to test, in the environment:
+#   BANNER_EXE       the executable
+#   BANNER_EMULATOR  the command that runs it where it cannot run natively (words split on
+#                    blanks); empty for a native build
+#   BANNER_NEWLINE   "crlf" where the platform's text-mode stream ends each line with CR LF,
+#                    "lf" (the default) where it ends it with one line feed
+
+bats_require_minimum_version 1.5.0
+
+setup() {
+    : "${BANNER_EXE:?BANNER_EXE must name the executable under test}"
+    read -ra emulator <<<"${BANNER_EMULATOR-}"
+
+    expected=$BATS_TEST_TMPDIR/expected
+    if [[ ${BANNER_NEWLINE:-lf} == crlf ]]; then
+        sed 's/$/\r/' "$BATS_TEST_DIRNAME/fixtures/banner.txt" >"$expected"
+    else
+        cp "$BATS_TEST_DIRNAME/fixtures/banner.txt" "$expected"
+    fi
+
+    out=$BATS_TEST_TMPDIR/stdout
+    err=$BATS_TEST_TMPDIR/stderr
+    # The program runs in an empty folder of its own, so that anything it writes shows.
+    workdir=$BATS_TEST_TMPDIR/workdir
+    mkdir "$workdir"
+    cd "$workdir" || return
+}
+
+emulated() {
+    ((${#emulator[@]} > 0))
+}
+
+# Runs the program with the given arguments; the caller redirects as the case needs.
+banner() {
+    "${emulator[@]}" "$BANNER_EXE" "$@"
+}
+
+# Runs the program with standard output and error captured in $out and $err, and its
+# exit status in $status.
+run_banner() {
+    status=0
+    banner "$@" >"$out" 2>"$err" || status=$?
+}
+
+# Leaves on file descriptor 4 a pipe that is open for writing but never sends anything.
+open_silent_pipe() {
+    mkfifo "$BATS_TEST_TMPDIR/silent"
+    exec 4<>"$BATS_TEST_TMPDIR/silent"
+}
+
+# The program's command line, quoted for a shell.
+banner_command() {
+    printf '%q ' "${emulator[@]}" "$BANNER_EXE"
+}
+
+# Runs a shell command line on a fresh pseudo-terminal whose keyboard stays idle, and
+# passes on its exit status; what the terminal shows goes to standard output.
+# Needs open_silent_pipe first.
+on_idle_terminal() {
+    timeout 20 script --quiet --return --command "$1" /dev/null <&4
+}
+
+assert_status() {
+    if ((status != $1)); then
+        echo "exit status $status, expected $1"
+        return 1
+    fi
+}
+
+assert_failed() {
+    if ((status == 0)); then
+        echo "exit status 0, expected a failure"
+        return 1
+    fi
+}
+
+# The file holds exactly the banner's bytes.
+assert_banner() {
+    local actual=${1:-$out}
+    if ! cmp "$expected" "$actual"; then
+        echo "expected:"
+        od -c "$expected"
+        echo "actual:"
+        od -c "$actual" | head -n 20
+        return 1
+    fi
+}
+
+assert_empty() {
+    if [[ -s $1 ]]; then
+        echo "$1 is not empty:"
+        od -c "$1" | head -n 20
+        return 1
+    fi
+}
+
+assert_workdir_untouched() {
+    local left
+    left=$(ls -A "$workdir")
+    if [[ -n $left ]]; then
+        echo "files appeared in the working folder: $left"
+        return 1
+    fi
+}
+
+# The checks are chained, not left to errexit, so that they hold inside `if` and `||` too.
+
+# The run wrote the whole banner, nothing to standard error, no file, and succeeded.
+assert_banner_run() {
+    assert_status 0 && assert_banner "$out" && assert_empty "$err" && assert_workdir_untouched
+}
+
+# The run failed quietly: nothing on standard error, no file left behind.
+assert_quiet_failure() {
+    assert_failed && assert_empty "$err" && assert_workdir_untouched
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bats
+# The environment is never read.
+
+# shellcheck source=tests/banner_helper.bash
+source "$BATS_TEST_DIRNAME/banner_helper.bash"
+
+# Runs the program under `env` with the given options and assignments.
+ignores_environment() {
+    status=0
+    env "$@" "${emulator[@]}" "$BANNER_EXE" >"$out" 2>"$err" || status=$?
+    if ! assert_banner_run; then
+        echo "with env$(printf ' %q' "$@")"
+        return 1
+    fi
+}
+
+@test "an empty environment changes nothing" {
+    ignores_environment -i
+}
+
+@test "locales, installed or not, change nothing" {
+    ignores_environment LC_ALL=C
+    ignores_environment LC_ALL=C.UTF-8 LANG=C.UTF-8
+    ignores_environment LC_ALL=xx_YY.UTF-8 LANG=xx_YY.UTF-8
+    ignores_environment LANG=tr_TR.ISO-8859-9 LC_CTYPE=ja_JP.eucJP
+}
+
+@test "a huge environment variable changes nothing" {
+    local huge
+    huge=$(head -c 100000 /dev/zero | tr '\0' x)
+    ignores_environment "HUGE=$huge"
+}

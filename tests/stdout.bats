@@ -1,0 +1,71 @@
+#!/usr/bin/env bats
+# Wherever standard output goes, the banner reaches it in full, or the exit status says
+# that it did not.
+
+# shellcheck source=tests/banner_helper.bash
+source "$BATS_TEST_DIRNAME/banner_helper.bash"
+
+@test "a pipe receives the banner" {
+    local status_file=$BATS_TEST_TMPDIR/status
+    { banner 2>"$err" && echo 0 >"$status_file" || echo $? >"$status_file"; } | cat >"$out"
+    status=$(<"$status_file")
+    assert_banner_run
+}
+
+@test "a terminal shows the banner" {
+    open_silent_pipe
+    status=0
+    on_idle_terminal "$(banner_command) 2>${err@Q}" >"$BATS_TEST_TMPDIR/screen" || status=$?
+    exec 4>&-
+    # The terminal ends each line with CR LF whatever the program wrote.
+    tr -d '\r' <"$BATS_TEST_TMPDIR/screen" >"$out"
+    assert_status 0
+    cmp "$BATS_TEST_DIRNAME/fixtures/banner.txt" "$out"
+    assert_empty "$err"
+    assert_workdir_untouched
+}
+
+@test "closed standard output is a failure" {
+    status=0
+    banner >&- 2>"$err" || status=$?
+    assert_quiet_failure
+}
+
+@test "a full device is a failure" {
+    [[ -w /dev/full ]] || skip "this system has no /dev/full"
+    status=0
+    banner >/dev/full 2>"$err" || status=$?
+    assert_quiet_failure
+}
+
+# Leaves the write end of a pipe on file descriptor 5 whose reader is already gone, so
+# that the program's first write meets a closed pipe without any race.
+open_pipe_without_reader() {
+    mkfifo "$BATS_TEST_TMPDIR/pipe"
+    # Opening read-write first lets the write-only open return at once.
+    exec 4<>"$BATS_TEST_TMPDIR/pipe"
+    exec 5>"$BATS_TEST_TMPDIR/pipe"
+    exec 4<&-
+}
+
+# Runs the program into a pipe whose reader is gone, with SIGPIPE set up by the given
+# option of env.
+run_into_pipe_without_reader() {
+    open_pipe_without_reader
+    status=0
+    env "$1" "${emulator[@]}" "$BANNER_EXE" >&5 2>"$err" || status=$?
+    exec 5>&-
+}
+
+@test "a pipe whose reader is gone ends the program by SIGPIPE" {
+    run_into_pipe_without_reader --default-signal=PIPE
+    assert_quiet_failure
+    if ! emulated; then
+        assert_status $((128 + $(kill -l PIPE)))
+    fi
+}
+
+@test "a pipe whose reader is gone is a failure when SIGPIPE is ignored" {
+    run_into_pipe_without_reader --ignore-signal=PIPE
+    assert_quiet_failure
+}

@@ -6,6 +6,9 @@
 #                    blanks); empty for a native build
 #   BANNER_NEWLINE   "crlf" where the platform's text-mode stream ends each line with CR LF,
 #                    "lf" (the default) where it ends it with one line feed
+#   BANNER_EMULATOR_ENV       names of the variables the emulator needs to start
+#   BANNER_REDIRECTED_WRITES  how many writes the C library makes of the banner when standard
+#                             output is a file (native builds)
 
 bats_require_minimum_version 1.5.0
 

@@ -15,7 +15,12 @@ ignores_environment() {
 }
 
 @test "an empty environment changes nothing" {
-    ignores_environment -i
+    # An emulator keeps the settings it needs to start; the program is given no others.
+    local name emulator_settings=()
+    for name in ${BANNER_EMULATOR_ENV-}; do
+        emulator_settings+=("$name=${!name}")
+    done
+    ignores_environment -i "${emulator_settings[@]}"
 }
 
 @test "locales, installed or not, change nothing" {

@@ -44,7 +44,7 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
     assert_workdir_untouched
 }
 
-@test "touches nothing but standard output, and sends the banner in one write" {
+@test "writes to standard output alone, and the final flush adds no write" {
     if emulated; then
         skip "the system calls traced would be the emulator's, not the program's"
     fi
@@ -61,11 +61,12 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
         grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|^creat' || true)
     network=$(grep -E '^(socket|connect|bind|sendto|sendmsg)\(' "$trace" || true)
 
-    [[ $(wc -l <<<"$writes") -eq 1 && $writes == 'write(1, '* ]] || {
-        echo "expected a single write to standard output, got:"
+    if [[ $(wc -l <<<"$writes") -ne ${BANNER_REDIRECTED_WRITES:-1} ]] ||
+        grep -qvE '^writev?\(1, ' <<<"$writes"; then
+        echo "expected ${BANNER_REDIRECTED_WRITES:-1} write(s) to standard output, got:"
         echo "$writes"
         return 1
-    }
+    fi
     [[ -z $opens_for_writing$network ]] || {
         echo "unexpected system calls:"
         echo "$opens_for_writing$network"

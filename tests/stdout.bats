@@ -13,6 +13,9 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
 }
 
 @test "a terminal shows the banner" {
+    if emulated; then
+        skip "the emulator draws the terminal itself, moving the cursor in place of blanks"
+    fi
     open_silent_pipe
     status=0
     on_idle_terminal "$(banner_command) 2>${err@Q}" >"$BATS_TEST_TMPDIR/screen" || status=$?

@@ -6,8 +6,9 @@
 build_presets=(default static windows)
 
 common_requirements=(cmake:cmake bats:bats strace:strace)
-requirements_default=("${common_requirements[@]}" c++:g++)
-requirements_static=("${common_requirements[@]}" musl-gcc:musl-tools)
+linux_requirements=("${common_requirements[@]}" mandoc:mandoc man:man-db)
+requirements_default=("${linux_requirements[@]}" c++:g++)
+requirements_static=("${linux_requirements[@]}" musl-gcc:musl-tools)
 requirements_windows=("${common_requirements[@]}" x86_64-w64-mingw32-g++:g++-mingw-w64-x86-64
     "wine:wine wine64")
 

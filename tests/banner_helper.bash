@@ -4,11 +4,13 @@
 #   BANNER_EXE       the executable
 #   BANNER_EMULATOR  the command that runs it where it cannot run natively (words split on
 #                    blanks); empty for a native build
-#   BANNER_NEWLINE   "crlf" where the platform's text-mode stream ends each line with CR LF,
-#                    "lf" (the default) where it ends it with one line feed
+#   BANNER_PLATFORM  "windows", whose text-mode stream ends each line with CR LF, or
+#                    "linux" (the default), where each line ends with one line feed
 #   BANNER_EMULATOR_ENV       names of the variables the emulator needs to start
 #   BANNER_REDIRECTED_WRITES  how many writes the C library makes of the banner when standard
 #                             output is a file (native builds)
+# and, to the tests of installing and packaging, BANNER_BUILD_DIR, BANNER_VERSION,
+# CMAKE_COMMAND and CPACK_COMMAND.
 
 bats_require_minimum_version 1.5.0
 
@@ -17,7 +19,7 @@ setup() {
     read -ra emulator <<<"${BANNER_EMULATOR-}"
 
     expected=$BATS_TEST_TMPDIR/expected
-    if [[ ${BANNER_NEWLINE:-lf} == crlf ]]; then
+    if on_windows; then
         sed 's/$/\r/' "$BATS_TEST_DIRNAME/fixtures/banner.txt" >"$expected"
     else
         cp "$BATS_TEST_DIRNAME/fixtures/banner.txt" "$expected"
@@ -29,6 +31,10 @@ setup() {
     workdir=$BATS_TEST_TMPDIR/workdir
     mkdir "$workdir"
     cd "$workdir" || return
+}
+
+on_windows() {
+    [[ ${BANNER_PLATFORM-} == windows ]]
 }
 
 emulated() {
@@ -106,6 +112,11 @@ assert_workdir_untouched() {
         echo "files appeared in the working folder: $left"
         return 1
     fi
+}
+
+# Lists the files below a folder, relative to it, in a fixed order.
+files_below() {
+    (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 }
 
 # The checks are chained, not left to errexit, so that they hold inside `if` and `||` too.

@@ -20,11 +20,11 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
 @test "the expected banner is 62 bytes with LF line ends, 66 with CR LF" {
     local size
     size=$(wc -c <"$expected")
-    case ${BANNER_NEWLINE:-lf} in
-    lf) ((size == 62)) ;;
-    crlf) ((size == 66)) ;;
-    *) false ;;
-    esac
+    if on_windows; then
+        ((size == 66))
+    else
+        ((size == 62))
+    fi
 }
 
 @test "fifty runs at once all print the same banner" {

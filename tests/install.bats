@@ -1,0 +1,29 @@
+#!/usr/bin/env bats
+# `cmake --install` puts the executable in bin/ and its documentation beside it.
+
+# shellcheck source=tests/banner_helper.bash
+source "$BATS_TEST_DIRNAME/banner_helper.bash"
+
+expected_files() {
+    if on_windows; then
+        printf '%s\n' README.md bin/credit-banner.exe
+    else
+        printf '%s\n' bin/credit-banner share/man/man1/credit-banner.1
+    fi
+}
+
+@test "an install, stripped or not, holds the executable and its documentation, and it runs" {
+    local strip prefix executable
+    for strip in "" --strip; do
+        prefix=$BATS_TEST_TMPDIR/prefix${strip}
+        "${CMAKE_COMMAND:-cmake}" --install "$BANNER_BUILD_DIR" --prefix "$prefix" $strip >/dev/null
+        if [[ $(files_below "$prefix") != "$(expected_files)" ]]; then
+            echo "install ${strip:-without --strip} holds:"
+            files_below "$prefix"
+            return 1
+        fi
+        executable=$(ls "$prefix"/bin/credit-banner*)
+        BANNER_EXE=$executable run_banner
+        assert_banner_run
+    done
+}

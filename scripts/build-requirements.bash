@@ -6,11 +6,14 @@
 build_presets=(default static windows)
 
 common_requirements=(cmake:cmake bats:bats strace:strace)
-linux_requirements=("${common_requirements[@]}" mandoc:mandoc man:man-db)
+linux_requirements=("${common_requirements[@]}" groff:groff-base man:man-db)
 requirements_default=("${linux_requirements[@]}" c++:g++)
 requirements_static=("${linux_requirements[@]}" musl-gcc:musl-tools)
 requirements_windows=("${common_requirements[@]}" x86_64-w64-mingw32-g++:g++-mingw-w64-x86-64
     "wine:wine wine64")
+
+# Not needed, but used by the tests where installed, and so installed in CI.
+optional_requirements=(mandoc:mandoc)
 
 # Prints the requirements of the given build that this machine lacks, one a line.
 missing_requirements() {

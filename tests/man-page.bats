@@ -7,13 +7,7 @@ setup() {
     page=${BANNER_MAN_PAGE:?BANNER_MAN_PAGE must name the manual page}
 }
 
-@test "the manual page lints clean" {
-    run --separate-stderr mandoc -T lint "$page"
-    [[ $status -eq 0 && -z $output && -z $stderr ]] || {
-        echo "mandoc (status $status):"
-        echo "$output$stderr"
-        return 1
-    }
+@test "groff finds nothing to warn of on the manual page" {
     run --separate-stderr groff -ww -z -man "$page"
     [[ $status -eq 0 && -z $output && -z $stderr ]] || {
         echo "groff (status $status):"
@@ -22,10 +16,20 @@ setup() {
     }
 }
 
+@test "mandoc's lint finds nothing on the manual page" {
+    command -v mandoc >/dev/null || skip "mandoc is not installed"
+    run --separate-stderr mandoc -T lint "$page"
+    [[ $status -eq 0 && -z $output && -z $stderr ]] || {
+        echo "mandoc (status $status):"
+        echo "$output$stderr"
+        return 1
+    }
+}
+
 @test "the manual page shows the banner line for line, the exit status and the version" {
     local rendered line
     # Plain text: no overstruck bold, no indent.
-    rendered=$(mandoc -T ascii "$page" | sed -e 's/.\x08//g' -e 's/^ *//')
+    rendered=$(groff -man -T ascii "$page" | sed -e 's/.\x08//g' -e 's/^ *//')
     while IFS= read -r line; do
         grep -qxF -- "$line" <<<"$rendered" || {
             echo "the banner line '$line' is not on the page:"

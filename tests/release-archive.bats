@@ -18,7 +18,8 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
         documentation=$name/share/man/man1/credit-banner.1
     fi
 
-    "${CPACK_COMMAND:-cpack}" --config "$BANNER_BUILD_DIR/CPackConfig.cmake" -B "$BATS_TEST_TMPDIR/packages" >/dev/null
+    "${CPACK_COMMAND:-cpack}" --config "$BANNER_BUILD_DIR/CPackConfig.cmake" \
+        -B "$BATS_TEST_TMPDIR/packages" >/dev/null
     [[ -f $BATS_TEST_TMPDIR/packages/$archive ]] || {
         echo "no $archive among:"
         ls "$BATS_TEST_TMPDIR/packages"
@@ -28,7 +29,9 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
     local unpacked=$BATS_TEST_TMPDIR/unpacked
     mkdir "$unpacked"
     (cd "$unpacked" && "${CMAKE_COMMAND:-cmake}" -E tar xf "$BATS_TEST_TMPDIR/packages/$archive")
-    [[ $(files_below "$unpacked") == "$(printf '%s\n' "$executable" "$documentation" | LC_ALL=C sort)" ]] || {
+    local expected_files
+    expected_files=$(printf '%s\n' "$executable" "$documentation" | LC_ALL=C sort)
+    [[ $(files_below "$unpacked") == "$expected_files" ]] || {
         echo "$archive holds:"
         files_below "$unpacked"
         return 1

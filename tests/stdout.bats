@@ -28,17 +28,16 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
     assert_workdir_untouched
 }
 
-@test "closed standard output is a failure" {
-    status=0
-    banner >&- 2>"$err" || status=$?
-    assert_quiet_failure
-}
-
-@test "a full device is a failure" {
-    [[ -w /dev/full ]] || skip "this system has no /dev/full"
-    status=0
-    banner >/dev/full 2>"$err" || status=$?
-    assert_quiet_failure
+@test "standard output closed, open only for reading or on a full device is a quiet failure" {
+    local redirection
+    for redirection in '>&-' '1</dev/null' '>/dev/full'; do
+        status=0
+        eval "banner $redirection 2>\"\$err\"" || status=$?
+        assert_quiet_failure || {
+            echo "with standard output $redirection"
+            return 1
+        }
+    done
 }
 
 # Leaves the write end of a pipe on file descriptor 5 whose reader is already gone, so

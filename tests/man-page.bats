@@ -7,23 +7,23 @@ setup() {
     page=${BANNER_MAN_PAGE:?BANNER_MAN_PAGE must name the manual page}
 }
 
-@test "groff finds nothing to warn of on the manual page" {
-    run --separate-stderr groff -ww -z -man "$page"
+# Runs a checker, which must succeed and say nothing at all.
+assert_silent_success() {
+    run --separate-stderr "$@"
     [[ $status -eq 0 && -z $output && -z $stderr ]] || {
-        echo "groff (status $status):"
+        echo "$* (status $status):"
         echo "$output$stderr"
         return 1
     }
 }
 
+@test "groff finds nothing to warn of on the manual page" {
+    assert_silent_success groff -ww -z -man "$page"
+}
+
 @test "mandoc's lint finds nothing on the manual page" {
     command -v mandoc >/dev/null || skip "mandoc is not installed"
-    run --separate-stderr mandoc -T lint "$page"
-    [[ $status -eq 0 && -z $output && -z $stderr ]] || {
-        echo "mandoc (status $status):"
-        echo "$output$stderr"
-        return 1
-    }
+    assert_silent_success mandoc -T lint "$page"
 }
 
 @test "the manual page shows the banner line for line, the exit status and the version" {

@@ -15,23 +15,33 @@ requirements_windows=("${common_requirements[@]}" x86_64-w64-mingw32-g++:g++-min
 # Not needed, but used by the tests where installed, and so installed in CI.
 optional_requirements=(mandoc:mandoc)
 
-# Prints the requirements of the given build that this machine lacks, one a line.
-missing_requirements() {
-    local requirements_var="requirements_$1[@]" requirement
+# Succeeds when this machine has every tool the given build needs; otherwise says which
+# are missing and how to install them, and fails.
+build_tools_installed() {
+    local preset=$1 requirements_var="requirements_$1[@]" requirement
+    local commands=() packages=()
     for requirement in "${!requirements_var}"; do
-        command -v "${requirement%%:*}" >/dev/null || echo "$requirement"
+        if ! command -v "${requirement%%:*}" >/dev/null; then
+            commands+=("${requirement%%:*}")
+            # shellcheck disable=SC2206  # an entry may name several packages
+            packages+=(${requirement#*:})
+        fi
     done
-}
-
-# Says why the given build is skipped, given its missing requirements as arguments.
-report_skipped_build() {
-    local preset=$1 requirement commands=() packages=()
-    shift
-    for requirement; do
-        commands+=("${requirement%%:*}")
-        # shellcheck disable=SC2206  # an entry may name several packages
-        packages+=(${requirement#*:})
-    done
+    ((${#commands[@]} == 0)) && return
     echo "Skipping the $preset build: ${commands[*]} not found." \
         "Install with: sudo apt-get install ${packages[*]}"
+    return 1
+}
+
+# Reads the one option of the scripts that go over every build into $require_all.
+parse_require_all_option() {
+    require_all=false
+    case ${1-} in
+    --require-all) require_all=true ;;
+    "") ;;
+    *)
+        echo "usage: $0 [--require-all]" >&2
+        exit 2
+        ;;
+    esac
 }

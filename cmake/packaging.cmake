@@ -1,14 +1,28 @@
-# Release archives, made by CPack from the install rules: a tarball of the static Linux
+# Release archives, made by CPack from the install rules: a tarball of each static Linux
 # build and a zip of the Windows build. Other builds are not released.
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME win64)
+    set(archive_extension .zip)
 elseif(CREDIT_BANNER_STATIC)
     set(CPACK_GENERATOR TGZ)
     set(CPACK_SYSTEM_NAME Linux-${CMAKE_SYSTEM_PROCESSOR})
+    set(archive_extension .tar.gz)
 else()
     return()
 endif()
 
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
+set(CREDIT_BANNER_RELEASE_ARCHIVE ${CPACK_PACKAGE_FILE_NAME}${archive_extension})
+
+# An archive rebuilt from the same commit is the same to the byte, and a checksum file
+# in the format of `sha256sum -c` stands beside it.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/release-time.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize-release-archive.cmake)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_CREDIT_BANNER_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+# The time of the archives' entries when neither SOURCE_DATE_EPOCH nor git history is
+# there to give one: 2026-12-20, the date of this version. Set it anew with the version.
+set(CPACK_CREDIT_BANNER_VERSION_TIME 1797724800)
+
 include(CPack)

@@ -1,35 +1,59 @@
 # shellcheck shell=bash
-# The commands each build needs before it can be built and tested, each as
-# "command:packages", the packages being the Debian ones that install it.
+# What each build needs before it can be built and tested, and what the other checks
+# need, one row per command (or file, for one that is not a command): the Debian package
+# that installs it, and who uses it. "ci" marks a tool no build needs but whose tests
+# use it where it is installed, so CI installs it.
 # shellcheck disable=SC2034  # read by the scripts that source this file
 
 build_presets=(default static windows)
 
-common_requirements=(cmake:cmake bats:bats strace:strace)
-linux_requirements=("${common_requirements[@]}" groff:groff-base man:man-db)
-requirements_default=("${linux_requirements[@]}" c++:g++)
-requirements_static=("${linux_requirements[@]}" musl-gcc:musl-tools)
-requirements_windows=("${common_requirements[@]}" x86_64-w64-mingw32-g++:g++-mingw-w64-x86-64
-    "wine:wine wine64")
+requirements_table='
+cmake                   cmake                   default static windows
+bats                    bats                    default static windows
+strace                  strace                  default static windows
+groff                   groff-base              default static
+man                     man-db                  default static
+c++                     g++                     default
+musl-gcc                musl-tools              static
+x86_64-w64-mingw32-g++  g++-mingw-w64-x86-64    windows
+wine                    wine                    windows
+/usr/lib/wine/wine64    wine64                  windows
+strip-nondeterminism    strip-nondeterminism    windows
+mandoc                  mandoc                  ci
+reprotest               reprotest               check-reproducible
+diffoscope              diffoscope-minimal      check-reproducible
+disorderfs              disorderfs              check-reproducible
+faketime                faketime                check-reproducible
+/usr/lib/locale/et_EE   locales-all             check-reproducible
+'
 
-# Not needed, but used by the tests where installed, and so installed in CI.
-optional_requirements=(mandoc:mandoc)
+# Succeeds when the command, or the file, is on this machine.
+tool_present() {
+    if [[ $1 == /* ]]; then
+        [[ -e $1 ]]
+    else
+        command -v "$1" >/dev/null
+    fi
+}
 
-# Succeeds when this machine has every tool the given build needs; otherwise says which
-# are missing and how to install them, and fails.
-build_tools_installed() {
-    local preset=$1 requirements_var="requirements_$1[@]" requirement
-    local commands=() packages=()
-    for requirement in "${!requirements_var}"; do
-        if ! command -v "${requirement%%:*}" >/dev/null; then
-            commands+=("${requirement%%:*}")
-            # shellcheck disable=SC2206  # an entry may name several packages
-            packages+=(${requirement#*:})
-        fi
-    done
-    ((${#commands[@]} == 0)) && return
-    echo "Skipping the $preset build: ${commands[*]} not found." \
-        "Install with: sudo apt-get install ${packages[*]}"
+# Prints "tool package" for each tool in the table that the given user needs and this
+# machine lacks.
+missing_tools() {
+    local tool package users
+    while read -r tool package users; do
+        [[ -n $tool && " $users " == *" $1 "* ]] || continue
+        tool_present "$tool" || echo "$tool $package"
+    done <<<"$requirements_table"
+}
+
+# Succeeds when this machine has every tool the given build or check needs; otherwise
+# says which are missing and how to install them, and fails.
+tools_installed() {
+    local missing
+    missing=$(missing_tools "$1")
+    [[ -z $missing ]] && return
+    echo "Skipping $1: $(cut -d' ' -f1 <<<"$missing" | xargs) not found." \
+        "Install with: sudo apt-get install $(cut -d' ' -f2 <<<"$missing" | sort -u | xargs)"
     return 1
 }
 

@@ -13,8 +13,8 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
 }
 
 @test "a terminal shows the banner" {
-    if emulated; then
-        skip "the emulator draws the terminal itself, moving the cursor in place of blanks"
+    if on_windows && emulated; then
+        skip "wine draws the terminal itself, moving the cursor in place of blanks"
     fi
     open_silent_pipe
     status=0
@@ -62,7 +62,8 @@ run_into_pipe_without_reader() {
 @test "a pipe whose reader is gone ends the program by SIGPIPE" {
     run_into_pipe_without_reader --default-signal=PIPE
     assert_quiet_failure
-    if ! emulated; then
+    # Windows has no SIGPIPE: there the failed write is reported like any other.
+    if ! on_windows; then
         assert_status $((128 + $(kill -l PIPE)))
     fi
 }

@@ -5,16 +5,19 @@
 # use it where it is installed, so CI installs it.
 # shellcheck disable=SC2034  # read by the scripts that source this file
 
-build_presets=(default static windows)
+build_presets=(default static static-arm64 windows)
 
 requirements_table='
-cmake                   cmake                   default static windows
-bats                    bats                    default static windows
-strace                  strace                  default static windows
-groff                   groff-base              default static
-man                     man-db                  default static
+cmake                   cmake                   default static static-arm64 windows
+bats                    bats                    default static static-arm64 windows
+strace                  strace                  default static static-arm64 windows
+groff                   groff-base              default static static-arm64
+man                     man-db                  default static static-arm64
 c++                     g++                     default
 musl-gcc                musl-tools              static
+aarch64-linux-gnu-g++   g++-aarch64-linux-gnu   static-arm64
+aarch64-linux-musl-gcc  musl-dev:arm64          static-arm64
+qemu-aarch64            qemu-user               static-arm64
 x86_64-w64-mingw32-g++  g++-mingw-w64-x86-64    windows
 wine                    wine                    windows
 /usr/lib/wine/wine64    wine64                  windows
@@ -49,11 +52,16 @@ missing_tools() {
 # Succeeds when this machine has every tool the given build or check needs; otherwise
 # says which are missing and how to install them, and fails.
 tools_installed() {
-    local missing
+    local missing packages install
     missing=$(missing_tools "$1")
     [[ -z $missing ]] && return
-    echo "Skipping $1: $(cut -d' ' -f1 <<<"$missing" | xargs) not found." \
-        "Install with: sudo apt-get install $(cut -d' ' -f2 <<<"$missing" | sort -u | xargs)"
+    packages=$(cut -d' ' -f2 <<<"$missing" | sort -u | xargs)
+    install="sudo apt-get install $packages"
+    # A package of another architecture needs that architecture added first.
+    if [[ " $packages " == *:arm64\ * ]]; then
+        install="sudo dpkg --add-architecture arm64 && sudo apt-get update && $install"
+    fi
+    echo "Skipping $1: $(cut -d' ' -f1 <<<"$missing" | xargs) not found. Install with: $install"
     return 1
 }
 

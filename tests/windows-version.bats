@@ -1,0 +1,47 @@
+#!/usr/bin/env bats
+# The Windows executable names itself and its version, as Windows shows under the file's
+# Properties, Details. CTest gives WINDRES, which reads the resource back out of the
+# executable, and BANNER_VERSION, the project's version.
+
+setup() {
+    resource=$("${WINDRES:-x86_64-w64-mingw32-windres}" --input "$BANNER_EXE" --output-format rc)
+    # The numeric form of the version: four numbers, the missing ones 0.
+    local IFS=.
+    read -r major minor patch tweak <<<"${BANNER_VERSION:?}"
+    numeric="${major:-0}, ${minor:-0}, ${patch:-0}, ${tweak:-0}"
+}
+
+@test "the file and product versions, text and numeric, are the project's" {
+    local field
+    for field in FILEVERSION PRODUCTVERSION; do
+        grep -qxE " *$field $numeric" <<<"$resource" || {
+            echo "no $field $numeric in:"
+            echo "$resource"
+            return 1
+        }
+    done
+    for field in FileVersion ProductVersion; do
+        grep -qxF "      VALUE \"$field\", \"$BANNER_VERSION\"" <<<"$resource" || {
+            echo "no $field \"$BANNER_VERSION\" in:"
+            echo "$resource"
+            return 1
+        }
+    done
+}
+
+@test "the resource names the program and its original file, in U.S. English" {
+    local expected value
+    while IFS='|' read -r name expected; do
+        value=$(sed -n "s/^ *VALUE \"$name\", \"\(.*\)\"$/\1/p" <<<"$resource")
+        [[ $value == "$expected" ]] || {
+            echo "$name is '$value', expected '$expected'"
+            return 1
+        }
+    done <<'TABLE'
+FileDescription|Prints a fixed four-line credit banner
+InternalName|credit-banner
+OriginalFilename|credit-banner.exe
+ProductName|credit-banner
+TABLE
+    [[ $resource == *'BLOCK "040904B0"'* && $resource == *'VALUE "Translation", 0x409, 1200'* ]]
+}

@@ -99,12 +99,12 @@ archive_entries() {
 
     unpack "$packages"
     local name
-    for name in $(awk '{ print $4 }' <<<"$entries"); do
+    while read -r name; do
         [[ $(stat -c %Y "$packages/unpacked/$name") == 1234567890 ]] || {
             echo "$name is not dated SOURCE_DATE_EPOCH: $(stat -c %y "$packages/unpacked/$name")"
             return 1
         }
-    done
+    done < <(awk '{ print $4 }' <<<"$entries")
 }
 
 @test "without SOURCE_DATE_EPOCH, entries are dated from the last commit, or from the version" {

@@ -4,7 +4,9 @@
 # executable, and BANNER_VERSION, the project's version.
 
 setup() {
-    resource=$("${WINDRES:-x86_64-w64-mingw32-windres}" --input "$BANNER_EXE" --output-format rc)
+    # As an .rc text, without its indent.
+    resource=$("${WINDRES:-x86_64-w64-mingw32-windres}" --input "$BANNER_EXE" --output-format rc |
+        sed 's/^ *//')
     # The numeric form of the version: four numbers, the missing ones 0.
     local IFS=.
     read -r major minor patch tweak <<<"${BANNER_VERSION:?}"
@@ -12,17 +14,11 @@ setup() {
 }
 
 @test "the file and product versions, text and numeric, are the project's" {
-    local field
-    for field in FILEVERSION PRODUCTVERSION; do
-        grep -qxE " *$field $numeric" <<<"$resource" || {
-            echo "no $field $numeric in:"
-            echo "$resource"
-            return 1
-        }
-    done
-    for field in FileVersion ProductVersion; do
-        grep -qxF "      VALUE \"$field\", \"$BANNER_VERSION\"" <<<"$resource" || {
-            echo "no $field \"$BANNER_VERSION\" in:"
+    local line
+    for line in "FILEVERSION $numeric" "PRODUCTVERSION $numeric" \
+        "VALUE \"FileVersion\", \"$BANNER_VERSION\"" "VALUE \"ProductVersion\", \"$BANNER_VERSION\""; do
+        grep -qxF "$line" <<<"$resource" || {
+            echo "no '$line' in:"
             echo "$resource"
             return 1
         }

@@ -59,12 +59,7 @@ check_batch_case() {
     local lands expected_status line batch_count=0
     while read -r lands expected_status line; do
         [[ -z $lands || $lands == "#"* ]] && continue
-        [[ $lands == appended ]] && printf 'kept\r\n' >"$BATS_TEST_TMPDIR/kept"
-        if [[ $lands == appended ]]; then
-            run_batch_line "copy /y Z:${BATS_TEST_TMPDIR//\//\\}\\kept out.txt >NUL & $line"
-        else
-            run_batch_line "$line"
-        fi
+        run_batch_line "$line"
         check_batch_case "$lands" "$expected_status" || {
             echo "in the batch line: $line"
             return 1
@@ -74,7 +69,7 @@ check_batch_case() {
 banner    0        "%BANNER%" > out.txt 2> err.txt
 banner    0        "%BANNER%" 1> out.txt 2> err.txt
 banner    0        "%BANNER%" > out.txt 2>&1
-appended  0        "%BANNER%" >> out.txt 2> err.txt
+appended  0        >out.txt echo kept& "%BANNER%" >> out.txt 2> err.txt
 nothing   0        "%BANNER%" > NUL 2> err.txt
 banner    0        "%BANNER%" < NUL > out.txt 2> err.txt
 banner    0        call "%BANNER%" > out.txt 2> err.txt

@@ -49,6 +49,12 @@ missing_tools() {
     done <<<"$requirements_table"
 }
 
+# Succeeds when one of the given packages is an arm64 one, which apt installs only once
+# that architecture has been added.
+names_arm64_package() {
+    [[ " $* " == *:arm64\ * ]]
+}
+
 # Succeeds when this machine has every tool the given build or check needs; otherwise
 # says which are missing and how to install them, and fails.
 tools_installed() {
@@ -57,8 +63,8 @@ tools_installed() {
     [[ -z $missing ]] && return
     packages=$(cut -d' ' -f2 <<<"$missing" | sort -u | xargs)
     install="sudo apt-get install $packages"
-    # A package of another architecture needs that architecture added first.
-    if [[ " $packages " == *:arm64\ * ]]; then
+    # shellcheck disable=SC2086  # one word a package
+    if names_arm64_package $packages; then
         install="sudo dpkg --add-architecture arm64 && sudo apt-get update && $install"
     fi
     echo "Skipping $1: $(cut -d' ' -f1 <<<"$missing" | xargs) not found. Install with: $install"

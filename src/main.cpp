@@ -5,13 +5,20 @@
 
 int main()
 {
+    // Fully buffered from the start, in the C library's own buffer, so that the whole
+    // banner leaves in the one write of the flush below. A single write of a few bytes
+    // is atomic on a pipe and on a file opened for appending: banners of runs that share
+    // a log or a pipe never interleave. Line buffering, musl's default until its first
+    // write finds no terminal, would send the first line alone.
+    setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+
     puts("--------------------------------");
     puts("Program By dovrane");
     puts("ZVQ.");
     puts("No.7");
 
-    // A banner that did not reach its reader must not end in success. The flush
-    // sends what is still buffered, so it adds no write of its own.
+    // A banner that did not reach its reader must not end in success. The flush sends
+    // what is buffered, so it adds no write of its own.
     if (fflush(stdout) != 0 || ferror(stdout)) {
         return EXIT_FAILURE;
     }

@@ -6,9 +6,7 @@
 #                    blanks); empty for a native build
 #   BANNER_PLATFORM  "windows", whose text-mode stream ends each line with CR LF, or
 #                    "linux" (the default), where each line ends with one line feed
-#   BANNER_EMULATOR_ENV       names of the variables the emulator needs to start
-#   BANNER_REDIRECTED_WRITES  how many writes the C library makes of the banner when standard
-#                             output is a file (native builds)
+#   BANNER_EMULATOR_ENV  names of the variables the emulator needs to start
 # and, to the tests of installing and packaging, BANNER_BUILD_DIR, BANNER_VERSION,
 # CMAKE_COMMAND and CPACK_COMMAND.
 

@@ -44,32 +44,54 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
     assert_workdir_untouched
 }
 
-@test "writes to standard output alone, and the final flush adds no write" {
-    if emulated; then
-        skip "the system calls traced would be the emulator's, not the program's"
+# Runs the program under strace, following an emulator's threads, with standard output
+# sent to a "file" or a "pipe"; leaves in $trace every system call of the run, one a line.
+traced_banner() {
+    local traces=$BATS_TEST_TMPDIR/traces-$1
+    mkdir "$traces"
+    local command=(strace -qq -ff -o "$traces/trace" "${emulator[@]}" "$BANNER_EXE")
+    status=0
+    case $1 in
+    file) "${command[@]}" >"$out" 2>"$err" || status=$? ;;
+    pipe)
+        "${command[@]}" 2>"$err" | cat >"$out"
+        status=${PIPESTATUS[0]}
+        ;;
+    esac
+    trace=$BATS_TEST_TMPDIR/trace-$1
+    cat "$traces"/trace.* >"$trace"
+}
+
+@test "the whole banner leaves in one write, to a file and to a pipe, and nothing else is written" {
+    if on_windows; then
+        skip "wine writes for the program through a descriptor of its own, which a trace cannot tell from wine's others; the concurrent runs cover this build"
     fi
-    command -v strace >/dev/null || skip "strace is not installed"
-
-    local trace=$BATS_TEST_TMPDIR/trace
-    strace -qq -o "$trace" "$BANNER_EXE" >"$out" 2>"$err"
-    assert_banner "$out"
-    assert_empty "$err"
-
-    local writes opens_for_writing network
-    writes=$(grep -E '^(write|writev|pwrite64|pwritev2?)\(' "$trace" || true)
-    opens_for_writing=$(grep -E '^(open|openat|openat2|creat)\(' "$trace" |
-        grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|^creat' || true)
-    network=$(grep -E '^(socket|connect|bind|sendto|sendmsg)\(' "$trace" || true)
-
-    if [[ $(wc -l <<<"$writes") -ne ${BANNER_REDIRECTED_WRITES:-1} ]] ||
-        grep -qvE '^writev?\(1, ' <<<"$writes"; then
-        echo "expected ${BANNER_REDIRECTED_WRITES:-1} write(s) to standard output, got:"
-        echo "$writes"
-        return 1
-    fi
-    [[ -z $opens_for_writing$network ]] || {
-        echo "unexpected system calls:"
-        echo "$opens_for_writing$network"
+    command -v strace >/dev/null || {
+        echo "strace is not installed: sudo apt-get install strace"
         return 1
     }
+
+    local destination writes opens_for_writing network
+    for destination in file pipe; do
+        traced_banner "$destination"
+        assert_banner_run || {
+            echo "with standard output to a $destination"
+            return 1
+        }
+        writes=$(grep -E '^(write|writev|pwrite64|pwritev2?)\(' "$trace" || true)
+        # One system call, to standard output, whose result is the banner's whole size.
+        [[ $(wc -l <<<"$writes") -eq 1 && $writes =~ ^writev?\(1,\ .*\ =\ $(wc -c <"$expected")$ ]] || {
+            echo "to a $destination, expected one write of the whole banner to standard output, got:"
+            echo "$writes"
+            return 1
+        }
+        opens_for_writing=$(grep -E '^(open|openat|openat2|creat)\(' "$trace" |
+            grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|^creat' || true)
+        network=$(grep -E '^(socket|connect|bind|sendto|sendmsg)\(' "$trace" || true)
+        [[ -z $opens_for_writing$network ]] || {
+            echo "unexpected system calls:"
+            echo "$opens_for_writing$network"
+            return 1
+        }
+    done
 }

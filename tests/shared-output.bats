@@ -1,0 +1,63 @@
+#!/usr/bin/env bats
+# Runs that write into one file or one pipe at the same time each leave their banner
+# whole: the banner leaves in one write, which neither a pipe nor a file opened for
+# appending splits, so banners never interleave.
+
+# shellcheck source=tests/banner_helper.bash
+source "$BATS_TEST_DIRNAME/banner_helper.bash"
+
+# How many runs a case starts, and how many of them at once. A banner sent in two writes
+# is torn in every round of these, on two cores as on many; under an emulator a run costs
+# more but tears in fewer runs, and wine costs the most.
+runs_for_this_build() {
+    if on_windows; then
+        echo 100 8
+    elif emulated; then
+        echo 300 16
+    else
+        echo 3000 48
+    fi
+}
+
+# Starts the runs as a job runner would, each by a shell of its own, all writing to
+# "file" (each opening $shared for appending, as `>>` does) or to "pipe" (one pipe, read
+# into $shared); leaves in $status how many runs failed, by xargs's exit status.
+run_many_at_once() {
+    local destination=$1 runs at_once
+    read -r runs at_once < <(runs_for_this_build)
+    expected_runs=$runs
+    shared=$BATS_TEST_TMPDIR/shared
+    status=0
+    # shellcheck disable=SC2016  # expanded by the shell of each run
+    case $destination in
+    file)
+        seq "$runs" | xargs -P "$at_once" -n 1 sh -c 'exec "$@" >>"$0"' "$shared" \
+            "${emulator[@]}" "$BANNER_EXE" 2>"$err" || status=$?
+        ;;
+    pipe)
+        seq "$runs" | xargs -P "$at_once" -n 1 sh -c 'exec "$@"' sh \
+            "${emulator[@]}" "$BANNER_EXE" 2>"$err" | cat >"$shared"
+        status=${PIPESTATUS[1]}
+        ;;
+    esac
+}
+
+# Prints the expected banner the given number of times.
+banners() {
+    awk -v times="$1" '{ line[NR] = $0 }
+        END { for (i = 0; i < times; i++) for (j = 1; j <= NR; j++) print line[j] }' "$expected"
+}
+
+@test "many runs at once into one file or one pipe leave exactly one whole banner each" {
+    local destination all=$BATS_TEST_TMPDIR/all-banners
+    for destination in file pipe; do
+        run_many_at_once "$destination"
+        banners "$expected_runs" >"$all"
+        if ! { assert_status 0 && assert_empty "$err" && cmp "$all" "$shared"; }; then
+            echo "$expected_runs runs into one $destination did not leave $expected_runs whole banners"
+            return 1
+        fi
+        rm "$shared"
+    done
+    assert_workdir_untouched
+}

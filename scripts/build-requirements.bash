@@ -13,7 +13,7 @@ bats                    bats                    default static static-arm64 wind
 strace                  strace                  default static static-arm64 windows
 groff                   groff-base              default static static-arm64
 man                     man-db                  default static static-arm64
-c++                     g++                     default
+c++                     g++                     default static static-arm64
 musl-gcc                musl-tools              static
 aarch64-linux-gnu-g++   g++-aarch64-linux-gnu   static-arm64
 aarch64-linux-musl-gcc  musl-dev:arm64          static-arm64

@@ -18,9 +18,9 @@ int main()
     puts("No.7");
 
     // A banner that did not reach its reader must not end in success. The flush sends
-    // what is buffered, so it adds no write of its own.
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        return EXIT_FAILURE;
-    }
-    return EXIT_SUCCESS;
+    // what is buffered, and some file systems (NFS, quotas) report a failed write only
+    // when the file is closed, which the C library does at exit without looking.
+    const bool flushed = fflush(stdout) == 0 && !ferror(stdout);
+    const bool closed = fclose(stdout) == 0;
+    return flushed && closed ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -72,3 +72,19 @@ run_into_pipe_without_reader() {
     run_into_pipe_without_reader --ignore-signal=PIPE
     assert_quiet_failure
 }
+
+@test "a close of standard output that fails is a quiet failure, after the whole banner" {
+    if on_windows; then
+        skip "wine closes its own descriptor of the program's output, never descriptor 1, whose close the launcher fails"
+    fi
+    command -v c++ >/dev/null || {
+        echo "the launcher that fails the close needs c++: sudo apt-get install g++"
+        return 1
+    }
+    local launcher=$BATS_TEST_TMPDIR/fail-stdout-close
+    c++ -std=c++17 -O2 -o "$launcher" "$BATS_TEST_DIRNAME/fail_stdout_close.cpp"
+    status=0
+    "$launcher" "${emulator[@]}" "$BANNER_EXE" >"$out" 2>"$err" || status=$?
+    assert_banner "$out"
+    assert_quiet_failure
+}

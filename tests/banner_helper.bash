@@ -76,13 +76,6 @@ assert_status() {
     fi
 }
 
-assert_failed() {
-    if ((status == 0)); then
-        echo "exit status 0, expected a failure"
-        return 1
-    fi
-}
-
 # The file holds exactly the banner's bytes.
 assert_banner() {
     local actual=${1:-$out}
@@ -124,7 +117,8 @@ assert_banner_run() {
     assert_status 0 && assert_banner "$out" && assert_empty "$err" && assert_workdir_untouched
 }
 
-# The run failed quietly: nothing on standard error, no file left behind.
+# The run failed quietly, with the given exit status (1, for lost output, by default):
+# nothing on standard error, no file left behind.
 assert_quiet_failure() {
-    assert_failed && assert_empty "$err" && assert_workdir_untouched
+    assert_status "${1:-1}" && assert_empty "$err" && assert_workdir_untouched
 }

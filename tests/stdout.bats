@@ -61,10 +61,11 @@ run_into_pipe_without_reader() {
 
 @test "a pipe whose reader is gone ends the program by SIGPIPE" {
     run_into_pipe_without_reader --default-signal=PIPE
-    assert_quiet_failure
     # Windows has no SIGPIPE: there the failed write is reported like any other.
-    if ! on_windows; then
-        assert_status $((128 + $(kill -l PIPE)))
+    if on_windows; then
+        assert_quiet_failure 1
+    else
+        assert_quiet_failure $((128 + $(kill -l PIPE)))
     fi
 }
 

@@ -25,7 +25,7 @@ run_batch_line() {
 
 # Checks what a batch line left: "banner", the banner exactly; "lines", every line of it
 # (through a program that may end lines its own way); "appended", the banner after what
-# out.txt held; "nothing", no out.txt. The status is 0, or "failure" for any other.
+# out.txt held; "nothing", no out.txt. The status is the %ERRORLEVEL% expected.
 check_batch_case() {
     local lands=$1 expected_status=$2
     case $lands in
@@ -37,11 +37,7 @@ check_batch_case() {
         echo "expected $lands in out.txt"
         return 1
     }
-    if [[ $expected_status == failure ]]; then
-        [[ $status =~ ^[0-9]+$ ]] && ((status != 0))
-    else
-        [[ $status == "$expected_status" ]]
-    fi || {
+    [[ $status == "$expected_status" ]] || {
         echo "%ERRORLEVEL% was '$status', expected $expected_status"
         return 1
     }
@@ -79,6 +75,6 @@ banner    0        "%BANNER%" /? > out.txt 2> err.txt
 banner    0        "%BANNER%" "two words" "" ^& ^| ^< ^> ^^ %% > out.txt 2> err.txt
 banner    0        "%BANNER%" %PATH% "%PATH%" %~dp0 * ? > out.txt 2> err.txt
 banner    0        "%BANNER%" "" > out.txt 2> err.txt
-nothing   failure  "%BANNER%" > Z:\dev\full 2> err.txt
+nothing   1        "%BANNER%" > Z:\dev\full 2> err.txt
 CASES
 }

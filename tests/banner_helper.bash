@@ -62,11 +62,12 @@ banner_command() {
     printf '%q ' "${emulator[@]}" "$BANNER_EXE"
 }
 
-# Runs a shell command line on a fresh pseudo-terminal whose keyboard stays idle, and
+# Runs a bash command line on a fresh pseudo-terminal whose keyboard stays idle, and
 # passes on its exit status; what the terminal shows goes to standard output.
-# Needs open_silent_pipe first.
+# Needs open_silent_pipe first. script runs the line with $SHELL, which is the user's
+# own, maybe no Bourne shell at all: the line is quoted for bash, so bash runs it.
 on_idle_terminal() {
-    timeout 20 script --quiet --return --command "$1" /dev/null <&4
+    SHELL=$BASH timeout 20 script --quiet --return --command "$1" /dev/null <&4
 }
 
 assert_status() {

@@ -35,7 +35,7 @@ ignores_arguments() {
     ignores_arguments -v --version
     ignores_arguments --
     ignores_arguments - -- --help
-    ignores_arguments /?
+    ignores_arguments '/?'
 }
 
 @test "thousands of arguments change nothing" {

@@ -2,7 +2,7 @@
 # What each build needs before it can be built and tested, and what the other checks
 # need, one row per command (or file, for one that is not a command): the Debian package
 # that installs it, and who uses it. "ci" marks a tool no build needs but whose tests
-# use it where it is installed, so CI installs it.
+# use it where it is installed, so CI installs it; "lint" one that scripts/lint needs.
 # shellcheck disable=SC2034  # read by the scripts that source this file
 
 build_presets=(default static static-arm64 windows)
@@ -23,6 +23,9 @@ wine                    wine                    windows
 /usr/lib/wine/wine64    wine64                  windows
 strip-nondeterminism    strip-nondeterminism    windows
 mandoc                  mandoc                  ci
+shellcheck              shellcheck              lint
+clang-format            clang-format            lint
+git                     git                     lint
 reprotest               reprotest               check-reproducible
 diffoscope              diffoscope-minimal      check-reproducible
 disorderfs              disorderfs              check-reproducible

@@ -56,7 +56,12 @@ foreach(tool IN ITEMS ar nm objcopy objdump ranlib readelf strip)
     find_program(CMAKE_${variable} ${CREDIT_BANNER_BINUTILS_PREFIX}${tool} REQUIRED)
 endforeach()
 
+# Only the tests need the emulator: without it the build still configures, builds and
+# packages, and the test step fails saying what to install.
 if(CREDIT_BANNER_EMULATOR)
-    find_program(CREDIT_BANNER_EMULATOR_PATH ${CREDIT_BANNER_EMULATOR} REQUIRED)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${CREDIT_BANNER_EMULATOR_PATH})
+    set(CREDIT_BANNER_EMULATOR_PACKAGE qemu-user)
+    find_program(CREDIT_BANNER_EMULATOR_PATH ${CREDIT_BANNER_EMULATOR})
+    if(CREDIT_BANNER_EMULATOR_PATH)
+        set(CMAKE_CROSSCOMPILING_EMULATOR ${CREDIT_BANNER_EMULATOR_PATH})
+    endif()
 endif()

@@ -38,6 +38,7 @@ foreach(row IN LISTS static_architectures)
 endforeach()
 if(NOT CREDIT_BANNER_COMPILER)
     string(REGEX REPLACE " *\\|[^;]*" "" known "${static_architectures}")
+    list(JOIN known ", " known)
     message(FATAL_ERROR "CREDIT_BANNER_ARCH is '${CREDIT_BANNER_ARCH}', not one of: ${known}")
 endif()
 # The projects that CMake builds to test the compiler read this file too.

@@ -52,10 +52,11 @@ set(CMAKE_CXX_COMPILER ${CREDIT_BANNER_COMPILER_PATH})
 
 # CMake would look for binutils named after the wrapper, find none, and take the host's,
 # whose strip cannot read another machine's executable.
-foreach(tool IN ITEMS ar nm objcopy objdump ranlib readelf strip)
+foreach(tool IN ITEMS addr2line ar nm objcopy objdump ranlib readelf strip)
     string(TOUPPER ${tool} variable)
     find_program(CMAKE_${variable} ${CREDIT_BANNER_BINUTILS_PREFIX}${tool} REQUIRED)
 endforeach()
+find_program(CMAKE_LINKER ${CREDIT_BANNER_BINUTILS_PREFIX}ld REQUIRED)
 
 # Only the tests need the emulator: without it the build still configures, builds and
 # packages, and the test step fails saying what to install.

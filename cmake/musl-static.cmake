@@ -18,7 +18,7 @@
 set(static_architecture_columns
     ARCH COMPILER BINUTILS_PREFIX EMULATOR MACHINE ELF_CLASS BYTE_ORDER PAGE_SIZE ELF_MACHINE CPUS)
 set(static_architectures
-    # arch  | compiler wrapper           | binutils prefix        | emulator     | machine | class | byte order | largest page | ELF machine                   | CPU models
+    # arch   | compiler wrapper           | binutils prefix        | emulator     | machine | class | byte order | largest page | ELF machine                   | CPU models
     "amd64   | musl-gcc                   | x86_64-linux-gnu-      |              | x86_64  | ELF64 | little     | 4096         | Advanced Micro Devices X86-64 |"
     "arm64   | aarch64-linux-musl-gcc     | aarch64-linux-gnu-     | qemu-aarch64 | aarch64 | ELF64 | little     | 65536        | AArch64                       |"
     "armel   | arm-linux-musleabi-gcc     | arm-linux-gnueabi-     | qemu-arm     | armv5te | ELF32 | little     | 4096         | ARM                           | arm926 arm1176 cortex-a7 cortex-a15"

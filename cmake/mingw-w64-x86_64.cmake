@@ -11,5 +11,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-find_program(WINE_EXECUTABLE NAMES wine wine64 PATHS /usr/lib/wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXECUTABLE})
+# Only the tests need wine: without it the build still configures, builds and packages,
+# and the test step fails saying what to install.
+set(CREDIT_BANNER_EMULATOR wine)
+set(CREDIT_BANNER_EMULATOR_PACKAGE wine)
+find_program(WINE_EXECUTABLE NAMES wine wine64 PATHS /usr/lib/wine)
+if(WINE_EXECUTABLE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXECUTABLE})
+endif()

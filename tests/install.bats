@@ -16,7 +16,9 @@ expected_files() {
     local strip prefix executable
     for strip in "" --strip; do
         prefix=$BATS_TEST_TMPDIR/prefix${strip}
-        "${CMAKE_COMMAND:-cmake}" --install "$BANNER_BUILD_DIR" --prefix "$prefix" $strip >/dev/null
+        "${CMAKE_COMMAND:-cmake}" --install "$BANNER_BUILD_DIR" --prefix "$prefix" $strip >/dev/null 2>"$err"
+        # A strip that cannot read the executable only complains: the install still succeeds.
+        assert_empty "$err"
         if [[ $(files_below "$prefix") != "$(expected_files)" ]]; then
             echo "install ${strip:-without --strip} holds:"
             files_below "$prefix"

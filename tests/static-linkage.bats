@@ -3,6 +3,8 @@
 #
 # CTest gives READELF, and what the executable must be:
 #   BANNER_ELF_MACHINE     the machine, as readelf names it
+#   BANNER_ELF_CLASS       ELF32 or ELF64
+#   BANNER_BYTE_ORDER      little or big (endian)
 #   BANNER_PAGE_ALIGNMENT  the largest page size of that machine's kernels, which every
 #                          loaded segment must be aligned to, in bytes
 
@@ -14,11 +16,13 @@
     [[ $output != *INTERP* ]]
 }
 
-@test "the executable is a 64-bit ELF for the build's machine" {
+@test "the executable is an ELF of the build's class, byte order and machine" {
     run "${READELF:-readelf}" --file-header "$BANNER_EXE"
     [[ $status -eq 0 ]]
-    [[ $output =~ Class:\ +ELF64 ]]
-    [[ $output =~ Machine:\ +${BANNER_ELF_MACHINE:?}$'\n' ]] || {
+    [[ $output =~ Class:\ +"${BANNER_ELF_CLASS:?}"$'\n' &&
+        $output =~ Data:\ +"2's complement, ${BANNER_BYTE_ORDER:?} endian"$'\n' &&
+        $output =~ Machine:\ +"${BANNER_ELF_MACHINE:?}"$'\n' ]] || {
+        echo "expected $BANNER_ELF_CLASS, $BANNER_BYTE_ORDER endian, $BANNER_ELF_MACHINE; found:"
         echo "$output"
         return 1
     }

@@ -6,9 +6,11 @@
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
 
-# How many runs a case starts, and how many of them at once. A banner sent in two writes
-# is torn in every round of these, on two cores as on many; under an emulator a run costs
-# more but tears in fewer runs, and wine costs the most.
+# How many runs a case starts, and how many of them at once. On Linux a banner sent in two
+# writes is torn in every round of these, on two cores as on many, natively and under qemu,
+# where a run costs more but tears in fewer runs. Under wine, whose start-up spreads the
+# runs out, a split banner tears only now and then even in many more runs: there the case
+# holds the build to the same result at a cost of a few seconds.
 runs_for_this_build() {
     if on_windows; then
         echo 100 8
@@ -21,7 +23,8 @@ runs_for_this_build() {
 
 # Starts the runs as a job runner would, each by a shell of its own, all writing to
 # "file" (each opening $shared for appending, as `>>` does) or to "pipe" (one pipe, read
-# into $shared); leaves in $status how many runs failed, by xargs's exit status.
+# into $shared); leaves in $status xargs's exit status, 0 when every run succeeded. Each
+# run is given its number as an argument, which it ignores.
 run_many_at_once() {
     local destination=$1 runs at_once
     read -r runs at_once < <(runs_for_this_build)

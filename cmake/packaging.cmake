@@ -16,11 +16,17 @@ set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NA
 set(CREDIT_BANNER_RELEASE_ARCHIVE ${CPACK_PACKAGE_FILE_NAME}${archive_extension})
 
 # An archive rebuilt from the same commit is the same to the byte, and a checksum file
-# in the format of `sha256sum -c` stands beside it.
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/release-time.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize-release-archive.cmake)
+# in the format of `sha256sum -c` stands beside it. Each archive is made anew from the
+# staged files by the normalizing step, which is why no other generator is allowed.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/release-settings.cmake)
+set(CPACK_POST_BUILD_SCRIPTS
+    ${CMAKE_CURRENT_LIST_DIR}/normalize-release-archive.cmake
+    ${CMAKE_CURRENT_LIST_DIR}/check-release-archive.cmake)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_CREDIT_BANNER_GENERATOR ${CPACK_GENERATOR})
+set(CPACK_CREDIT_BANNER_ARCHIVE ${CREDIT_BANNER_RELEASE_ARCHIVE})
 set(CPACK_CREDIT_BANNER_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_CREDIT_BANNER_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR})
 # The time of the archives' entries when neither SOURCE_DATE_EPOCH nor git history is
 # there to give one: 2026-12-20, the date of this version. Set it anew with the version.
 set(CPACK_CREDIT_BANNER_VERSION_TIME 1797724800)

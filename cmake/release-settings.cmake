@@ -1,6 +1,10 @@
 # Read by cpack before it stages anything, once for each generator: refuses what would
 # give another archive than the release, takes away what the packager's environment
 # could change in it, and leaves no archive of an earlier run to pass for this one's.
+file(REMOVE
+    "${CPACK_PACKAGE_DIRECTORY}/${CPACK_CREDIT_BANNER_ARCHIVE}"
+    "${CPACK_PACKAGE_DIRECTORY}/${CPACK_CREDIT_BANNER_ARCHIVE}.sha256")
+
 if(NOT CPACK_GENERATOR STREQUAL CPACK_CREDIT_BANNER_GENERATOR)
     message(FATAL_ERROR "This build is released only as ${CPACK_CREDIT_BANNER_GENERATOR} "
         "(${CPACK_CREDIT_BANNER_ARCHIVE}); the ${CPACK_GENERATOR} generator is not supported.")
@@ -10,9 +14,5 @@ endif()
 foreach(variable IN ITEMS CMAKE_INSTALL_MODE DESTDIR)
     unset(ENV{${variable}})
 endforeach()
-
-file(REMOVE
-    "${CPACK_PACKAGE_DIRECTORY}/${CPACK_CREDIT_BANNER_ARCHIVE}"
-    "${CPACK_PACKAGE_DIRECTORY}/${CPACK_CREDIT_BANNER_ARCHIVE}.sha256")
 
 include(${CPACK_CREDIT_BANNER_SCRIPTS_DIR}/release-time.cmake)

@@ -61,7 +61,7 @@ if(NOT EXISTS "${CPACK_CREDIT_BANNER_SOURCE_DIR}/.git")
     return()
 endif()
 
-find_program(GIT_EXECUTABLE git)
+find_program(GIT_EXECUTABLE git NO_DEFAULT_PATH PATHS ENV PATH)
 if(NOT GIT_EXECUTABLE)
     stop_unread_history("git is not installed (Debian package: git)")
 endif()

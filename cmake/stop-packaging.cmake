@@ -13,9 +13,10 @@ function(glob_escape path result)
     set(${result} "${escaped}" PARENT_SCOPE)
 endfunction()
 
-# Finds a tool the packaging needs, or stops, naming it and its Debian package.
+# Finds a tool the packaging needs on PATH, and nowhere else, or stops, naming it and
+# its Debian package.
 function(find_packaging_tool variable tool package)
-    find_program(${variable} ${tool} NO_CACHE)
+    find_program(${variable} ${tool} NO_CACHE NO_DEFAULT_PATH PATHS ENV PATH)
     if(NOT ${variable})
         stop_packaging("${tool} is not on PATH; it is needed to make "
             "${CPACK_CREDIT_BANNER_ARCHIVE}. Install it with: sudo apt-get install ${package}")

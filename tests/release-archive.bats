@@ -119,12 +119,182 @@ archive_entries() {
     [[ $(stat -c %Y "$packages"/unpacked/*/bin) == "$expected" ]]
 }
 
-@test "a SOURCE_DATE_EPOCH that is not a number of seconds stops the packaging" {
-    local packages=$BATS_TEST_TMPDIR/packages
-    if make_archive "$packages" "SOURCE_DATE_EPOCH=yesterday; rm -rf /"; then
-        echo "cpack accepted it"
-        return 1
+@test "a SOURCE_DATE_EPOCH that is not a number of seconds stops the packaging, unrun" {
+    local packages=$BATS_TEST_TMPDIR/packages marker=$BATS_TEST_TMPDIR/marker value
+    for value in "yesterday; touch $marker" "1; touch $marker" "\$(touch $marker)" "\`touch $marker\`"; do
+        if make_archive "$packages" "SOURCE_DATE_EPOCH=$value"; then
+            echo "cpack accepted SOURCE_DATE_EPOCH=$value"
+            return 1
+        fi
+        grep -q "SOURCE_DATE_EPOCH must be a whole number of seconds" "$packages.log" || {
+            cat "$packages.log"
+            return 1
+        }
+        [[ ! -e $packages/$BANNER_ARCHIVE ]]
+        [[ ! -e $marker ]] || {
+            echo "SOURCE_DATE_EPOCH=$value was run by a shell"
+            return 1
+        }
+    done
+}
+
+# The hostile conditions below, each set up by one of these functions: they fill
+# case_env with assignments for env, case_options with options for cpack, case_folder
+# with the folder to package into and case_time with SOURCE_DATE_EPOCH, empty to unset it. A case whose folder holds an archive of an earlier run
+# shows whether a failure leaves it to pass for its own.
+
+# A folder holding links to the packaging's tools except the given ones, which come first
+# on the PATH that the case gets.
+tools_except() {
+    local tools=$case_folder-tools tool
+    mkdir -p "$tools"
+    for tool in tar gzip strip-nondeterminism git; do
+        [[ " $* " == *" $tool "* ]] || ln -s "$(command -v "$tool")" "$tools/$tool"
+    done
+    case_env+=("PATH=$tools")
+}
+
+# Puts a script of the given name and body first on the case's PATH.
+fake_tool() {
+    local tools=$case_folder-tools
+    tools_except "$1"
+    printf '#!/bin/sh\n%s\n' "$2" >"$tools/$1"
+    chmod +x "$tools/$1"
+}
+
+# A source tree of one commit, dated the given time.
+one_commit_tree() {
+    local tree=$case_folder-source
+    mkdir -p "$tree"
+    git -C "$tree" init -q
+    GIT_COMMITTER_DATE="@$1 +0000" git -C "$tree" -c user.name=packager -c user.email=p@example.org \
+        commit -q --allow-empty -m "one commit"
+    echo "$tree"
+}
+
+in_odd_path() { case_folder="$BATS_TEST_TMPDIR/v1.0[rc] it's \"ü\" *?"; }
+without_gzip() { tools_except gzip; }
+with_tar_not_gnu() { fake_tool tar 'echo "bsdtar 3.6.2 - libarchive 3.6.2"'; }
+with_gzip_failing_part_way() { fake_tool gzip 'head -c 100; exit 1'; }
+without_strip_nondeterminism() { tools_except strip-nondeterminism; }
+with_strip_nondeterminism_failing() { fake_tool strip-nondeterminism 'exit 3'; }
+before_1980() { case_time=315532799; }
+past_2038() { case_time=2147483648; }
+past_64_bits() { case_time=9223372036854775808; }
+at_64_bit_limit() { case_time=9223372036854775807; }
+with_leading_zero() { case_time=01234567890; }
+with_git_dir_elsewhere() {
+    local other
+    other=$(one_commit_tree 1500000000)
+    case_time=""
+    case_env+=("GIT_DIR=$other/.git" "GIT_WORK_TREE=$other")
+}
+in_tree_git_refuses() {
+    local tree
+    tree=$(one_commit_tree 1500000000)
+    chown -R 65534:65534 "$tree"
+    case_time=""
+    case_env+=("HOME=$case_folder")
+    case_options+=(-D "CPACK_CREDIT_BANNER_SOURCE_DIR=$tree")
+}
+with_broken_git_file() {
+    mkdir -p "$case_folder-source"
+    echo "gitdir: $case_folder-missing" >"$case_folder-source/.git"
+    case_time=""
+    case_options+=(-D "CPACK_CREDIT_BANNER_SOURCE_DIR=$case_folder-source")
+}
+without_git() {
+    tools_except git
+    case_time=""
+    case_options+=(-D "CPACK_CREDIT_BANNER_SOURCE_DIR=$(one_commit_tree 1500000000)")
+}
+with_install_mode() {
+    case_time=""
+    case_env+=("CMAKE_INSTALL_MODE=$1")
+}
+abs_symlink_install() { with_install_mode ABS_SYMLINK; }
+rel_symlink_install() { with_install_mode REL_SYMLINK; }
+symlink_or_copy_install() { with_install_mode SYMLINK_OR_COPY; }
+with_destdir() { case_env+=("DESTDIR=$case_folder-destdir"); }
+as_txz() { case_options+=(-G TXZ); }
+as_7z() { case_options+=(-G 7Z); }
+
+# Each row: the case's function; the builds it applies to (all, linux or windows); and
+# what cpack must do: "same" (succeed, with the archive and checksum of a run in a plain
+# folder, from the same environment) or "fails" (fail, saying what the last column
+# holds, leaving no archive or checksum file).
+hostile_cases='
+in_odd_path                       all      same
+abs_symlink_install               all      same
+rel_symlink_install               all      same
+symlink_or_copy_install           all      same
+with_destdir                      all      same
+with_git_dir_elsewhere            all      same
+without_gzip                      linux    fails  gzip is not on PATH
+with_tar_not_gnu                  linux    fails  is not GNU tar
+with_gzip_failing_part_way        linux    fails  failed (1) while making
+without_strip_nondeterminism      windows  fails  strip-nondeterminism is not on PATH
+with_strip_nondeterminism_failing windows  fails  failed (3) while making
+before_1980                       all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19
+past_2038                         all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19
+past_64_bits                      all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19
+at_64_bit_limit                   all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19
+with_leading_zero                 all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19
+in_tree_git_refuses               all      fails  safe.directory
+with_broken_git_file              all      fails  has a .git, but its history cannot be read
+without_git                       all      fails  git is not installed
+as_txz                            all      fails  the TXZ generator is not supported
+as_7z                             all      fails  the 7Z generator is not supported
+'
+
+@test "in hostile conditions, cpack makes the same archive or fails, saying why, and leaves none" {
+    local reference=$BATS_TEST_TMPDIR/reference setup builds outcome message n=0 failures=0
+    make_archive "$reference" SOURCE_DATE_EPOCH=1234567890
+    make_archive "$reference-from-git" -u SOURCE_DATE_EPOCH
+    while read -r setup builds outcome message; do
+        [[ -n $setup ]] || continue
+        n=$((n + 1))
+        if [[ $builds != all && $builds != "$(on_windows && echo windows || echo linux)" ]]; then
+            echo "# $setup: skipped, it applies to the $builds archive only" >&3
+            continue
+        fi
+        case_env=() case_options=() case_time=1234567890 case_folder=$BATS_TEST_TMPDIR/case-$n
+        if [[ $setup == in_tree_git_refuses ]] && ((EUID != 0)); then
+            echo "# $setup: skipped, giving a tree another owner needs root" >&3
+            continue
+        fi
+        "$setup"
+        mkdir -p "$case_folder"
+        echo stale >"$case_folder/$BANNER_ARCHIVE"
+        echo stale >"$case_folder/$BANNER_ARCHIVE.sha256"
+        local status=0 time_env=(-u SOURCE_DATE_EPOCH)
+        [[ -n $case_time ]] && time_env=("SOURCE_DATE_EPOCH=$case_time")
+        env "${time_env[@]}" "${case_env[@]}" "${CPACK_COMMAND:-cpack}" --config "$BANNER_BUILD_DIR/CPackConfig.cmake" \
+            -B "$case_folder" "${case_options[@]}" >"$case_folder.log" 2>&1 || status=$?
+        if ! check_hostile_case; then
+            echo "--- $setup (status $status): cpack said:"
+            cat "$case_folder.log"
+            failures=$((failures + 1))
+        fi
+    done <<<"$hostile_cases"
+    ((failures == 0))
+}
+
+# Checks the outcome of the case that has just run, as its row says.
+check_hostile_case() {
+    local expected=$reference
+    [[ -n $case_time ]] || expected=$reference-from-git
+    if [[ $outcome == same ]]; then
+        ((status == 0)) &&
+            cmp "$expected/$BANNER_ARCHIVE" "$case_folder/$BANNER_ARCHIVE" &&
+            cmp "$expected/$BANNER_ARCHIVE.sha256" "$case_folder/$BANNER_ARCHIVE.sha256"
+    else
+        ((status != 0)) &&
+            tr -s ' \n' '  ' <"$case_folder.log" | grep -qF -- "$message" &&
+            [[ -z $(find "$case_folder" -maxdepth 1 -name 'credit-banner-*') ]] || {
+            echo "expected a failure saying '$message' and no archive; left:"
+            ls -A "$case_folder"
+            return 1
+        }
     fi
-    grep -q "SOURCE_DATE_EPOCH must be a whole number of seconds" "$packages.log"
-    [[ ! -e $packages/$BANNER_ARCHIVE ]]
 }

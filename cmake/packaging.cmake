@@ -32,3 +32,20 @@ set(CPACK_CREDIT_BANNER_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(CPACK_CREDIT_BANNER_VERSION_TIME 1797724800)
 
 include(CPack)
+
+# The licence notices and SBOM of the code linked in from the toolchain, found from the
+# linker's map when installing.
+if(WIN32)
+    set(notices_destination .)
+else()
+    set(notices_destination ${CMAKE_INSTALL_DOCDIR})
+endif()
+set(map_file "$<TARGET_FILE:credit-banner>.map")
+target_link_options(credit-banner PRIVATE "LINKER:-Map=${map_file}")
+install(CODE "
+    set(notices_map_file [[${map_file}]])
+    set(notices_compiler [[${CMAKE_CXX_COMPILER}]])
+    set(notices_binary_dir [[${PROJECT_BINARY_DIR}]])
+    set(notices_destination [[${notices_destination}]])
+    set(notices_version [[${PROJECT_VERSION}]])
+    include([[${CMAKE_CURRENT_LIST_DIR}/third-party-notices.cmake]])")

@@ -22,6 +22,8 @@ x86_64-w64-mingw32-g++  g++-mingw-w64-x86-64    windows
 wine                    wine                    windows
 /usr/lib/wine/wine64    wine64                  windows
 strip-nondeterminism    strip-nondeterminism    windows
+node                    nodejs                  static static-arm64 windows
+npm                     npm                     static static-arm64 windows
 mandoc                  mandoc                  ci
 reprotest               reprotest               check-reproducible
 diffoscope              diffoscope-minimal      check-reproducible

@@ -5,11 +5,19 @@
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
 
 expected_files() {
-    if on_windows; then
-        printf '%s\n' README.md bin/credit-banner.exe
-    else
-        printf '%s\n' bin/credit-banner share/man/man1/credit-banner.1
-    fi
+    {
+        if on_windows; then
+            printf '%s\n' README.md bin/credit-banner.exe
+        else
+            printf '%s\n' bin/credit-banner share/man/man1/credit-banner.1
+        fi
+        # A released build installs the notices and SBOM of the code linked into it.
+        if [[ -n ${BANNER_NOTICES_DIR-} ]]; then
+            local folder=$BANNER_NOTICES_DIR/
+            folder=${folder#./}
+            printf '%s\n' "${folder}THIRD-PARTY-NOTICES.txt" "${folder}credit-banner.cdx.json"
+        fi
+    } | LC_ALL=C sort
 }
 
 @test "an install, stripped or not, holds the executable and its documentation, and it runs" {

@@ -50,8 +50,10 @@ archive_entries() {
     make_archive "$packages"
     unpack "$packages"
 
-    local expected_files
-    expected_files=$(printf '%s\n' "$executable" "$documentation" | LC_ALL=C sort)
+    local expected_files notices=$name/${BANNER_NOTICES_DIR:?}/
+    notices=${notices/\/.\//\/}
+    expected_files=$(printf '%s\n' "$executable" "$documentation" \
+        "${notices}THIRD-PARTY-NOTICES.txt" "${notices}credit-banner.cdx.json" | LC_ALL=C sort)
     [[ $(files_below "$packages/unpacked") == "$expected_files" ]] || {
         echo "$BANNER_ARCHIVE holds:"
         files_below "$packages/unpacked"
@@ -138,18 +140,143 @@ archive_entries() {
     done
 }
 
+# Each runtime that may be linked in: the builds it is in, its name in the SBOM, its
+# copyright holder and a phrase of its licence's terms, as its notice must show them.
+linked_runtimes='
+linux   | musl      | Rich Felker                    | Permission is hereby granted, free of charge
+all     | libgcc    | Free Software Foundation, Inc. | GCC RUNTIME LIBRARY EXCEPTION
+windows | mingw-w64 | the mingw-w64 project          | Redistributions in binary form must reproduce the accompanying
+'
+
+# Prints the rows of linked_runtimes for this build.
+this_builds_runtimes() {
+    local platform=linux
+    on_windows && platform=windows
+    awk -F ' *[|] *' -v platform="$platform" '$1 == "all" || $1 == platform' <<<"$linked_runtimes"
+}
+
+# Unpacks a fresh archive, dated 1234567890, and sets notices and sbom to the files in it.
+unpack_notices() {
+    packages=$BATS_TEST_TMPDIR/packages
+    make_archive "$packages" SOURCE_DATE_EPOCH=1234567890
+    unpack "$packages"
+    local folder
+    folder=$(echo "$packages/unpacked"/*/"${BANNER_NOTICES_DIR:?}")
+    notices=$folder/THIRD-PARTY-NOTICES.txt
+    sbom=$folder/credit-banner.cdx.json
+}
+
+@test "the archive holds the notice of each runtime linked in: its holder and its terms" {
+    local packages notices sbom name holder terms
+    unpack_notices
+    while IFS='|' read -r _ name holder terms; do
+        name=$(xargs <<<"$name") holder=$(xargs <<<"$holder") terms=$(xargs <<<"$terms")
+        grep -q "^  $name [0-9.]*, licence " "$notices" || {
+            echo "the notices' head names no $name:"
+            head -n 8 "$notices"
+            return 1
+        }
+        grep -q "^==== $name " "$notices" || {
+            echo "no section for $name"
+            return 1
+        }
+        grep -qF -- "$holder" "$notices" && grep -qF -- "$terms" "$notices" || {
+            echo "the notice of $name lacks '$holder' or '$terms'"
+            return 1
+        }
+    done < <(this_builds_runtimes)
+}
+
+@test "the archive's SBOM is valid CycloneDX 1.6 and lists what this machine linked in" {
+    local packages notices sbom facts
+    unpack_notices
+    [[ -d $BANNER_SOURCE_DIR/node_modules/@cyclonedx/cyclonedx-library ]] || {
+        echo "The CycloneDX validator is not installed: run \`npm ci\` in $BANNER_SOURCE_DIR" \
+            "(with the nodejs and npm packages installed)"
+        return 1
+    }
+    facts=$(node "$BATS_TEST_DIRNAME/validate-sbom.cjs" "$sbom")
+    echo "$facts"
+    grep -qx "timestamp 2009-02-13T23:31:30Z" <<<"$facts"
+    grep -qx "product credit-banner $BANNER_VERSION" <<<"$facts"
+
+    # Exactly this build's runtimes, each at the version of the Debian package installed.
+    local expected_names names
+    expected_names=$(this_builds_runtimes | awk -F ' *[|] *' '{ print $2 }' | LC_ALL=C sort)
+    names=$(awk '$1 == "component" { print $3 }' <<<"$facts" | LC_ALL=C sort)
+    [[ $names == "$expected_names" ]] || {
+        echo "components: $names; expected: $expected_names"
+        return 1
+    }
+    local ref name version purl licence package debian_version arch refs=""
+    while read -r ref name version purl licence; do
+        [[ $purl =~ ^pkg:deb/debian/([^@]+)@([^?]+)\?arch=([a-z0-9]+)$ ]] || {
+            echo "$name: not a Debian package URL: $purl"
+            return 1
+        }
+        package=${BASH_REMATCH[1]} debian_version=${BASH_REMATCH[2]} arch=${BASH_REMATCH[3]}
+        [[ $arch == all ]] || package+=:$arch
+        [[ $(dpkg-query --show --showformat='${Version}' "$package") == "$debian_version" ]] || {
+            echo "$name: $package $debian_version is not installed"
+            return 1
+        }
+        [[ $debian_version == "$version"-* ]] || {
+            echo "$name: version $version is not the upstream one of $debian_version"
+            return 1
+        }
+        [[ -n $licence ]]
+        refs+=" $ref"
+        # dpkg names a package with its architecture only when several may be installed.
+        linked_package "$package" || linked_package "${package%:*}" || {
+            echo "$name: $package is not linked by ${BANNER_CXX_COMPILER:?}"
+            return 1
+        }
+    done < <(awk '$1 == "component" { $1 = ""; print substr($0, 2) }' <<<"$facts")
+    local expected_dependency
+    expected_dependency=$(tr ' ' '\n' <<<"$refs" | LC_ALL=C sort | xargs)
+    [[ $(grep "^dependency credit-banner " <<<"$facts" | cut -d' ' -f3- | tr ' ' '\n' |
+        LC_ALL=C sort | xargs) == "$expected_dependency" ]] || {
+        echo "credit-banner does not depend on exactly:$refs"
+        return 1
+    }
+
+    # The tools that built it, each as installed.
+    local description
+    for description in "the compiler" "the linker" "the build system" "the C library"; do
+        grep -q "^tool $description|" <<<"$facts" || {
+            echo "the SBOM does not name $description"
+            return 1
+        }
+    done
+    grep -q "^tool the build system|cmake|$(dpkg-query --show --showformat='${Version}' cmake)|" <<<"$facts"
+}
+
+# Succeeds when the compiler links a file of the given Debian package, named as dpkg names
+# it, into a small static program, by the linker's trace rather than its map.
+linked_package() {
+    local program=$BATS_TEST_TMPDIR/linked
+    if [[ ! -e $program.packages ]]; then
+        printf '#include <stdio.h>\nint main() { return puts("") < 0; }\n' >"$program.cpp"
+        "$BANNER_CXX_COMPILER" -static "$program.cpp" -o "$program" -Wl,--trace |
+            grep '^/' | xargs realpath | xargs dpkg-query --search 2>/dev/null |
+            sed 's/: .*//; s/, /\n/g' | sort -u >"$program.packages"
+    fi
+    grep -qxF "$1" "$program.packages"
+}
+
 # The hostile conditions below, each set up by one of these functions: they fill
 # case_env with assignments for env, case_options with options for cpack, case_folder
 # with the folder to package into and case_time with SOURCE_DATE_EPOCH, empty to unset it. A case whose folder holds an archive of an earlier run
 # shows whether a failure leaves it to pass for its own.
 
-# A folder holding links to the packaging's tools except the given ones, which come first
-# on the PATH that the case gets.
+# A folder holding links to the system's commands except the given ones, which the case
+# gets as its whole PATH.
 tools_except() {
     local tools=$case_folder-tools tool
     mkdir -p "$tools"
-    for tool in tar gzip strip-nondeterminism git; do
-        [[ " $* " == *" $tool "* ]] || ln -s "$(command -v "$tool")" "$tools/$tool"
+    cp --recursive --symbolic-link /usr/bin/. "$tools"
+    for tool in "$@"; do
+        rm -f "$tools/$tool"
     done
     case_env+=("PATH=$tools")
 }
@@ -216,6 +343,8 @@ abs_symlink_install() { with_install_mode ABS_SYMLINK; }
 rel_symlink_install() { with_install_mode REL_SYMLINK; }
 symlink_or_copy_install() { with_install_mode SYMLINK_OR_COPY; }
 with_destdir() { case_env+=("DESTDIR=$case_folder-destdir"); }
+without_dpkg_query() { tools_except dpkg-query; }
+with_dpkg_knowing_nothing() { fake_tool dpkg-query 'exit 1'; }
 as_txz() { case_options+=(-G TXZ); }
 as_7z() { case_options+=(-G 7Z); }
 
@@ -243,6 +372,8 @@ with_leading_zero                 all      fails  from 315532800 (1980-01-01) to
 in_tree_git_refuses               all      fails  safe.directory
 with_broken_git_file              all      fails  has a .git, but its history cannot be read
 without_git                       all      fails  git is not installed
+without_dpkg_query                all      fails  dpkg-query is not on PATH
+with_dpkg_knowing_nothing         all      fails  No Debian package holds
 as_txz                            all      fails  the TXZ generator is not supported
 as_7z                             all      fails  the 7Z generator is not supported
 '
@@ -271,7 +402,9 @@ as_7z                             all      fails  the 7Z generator is not suppor
         [[ -n $case_time ]] && time_env=("SOURCE_DATE_EPOCH=$case_time")
         env "${time_env[@]}" "${case_env[@]}" "${CPACK_COMMAND:-cpack}" --config "$BANNER_BUILD_DIR/CPackConfig.cmake" \
             -B "$case_folder" "${case_options[@]}" >"$case_folder.log" 2>&1 || status=$?
-        if ! check_hostile_case; then
+        local expected=$reference
+        [[ -n $case_time ]] || expected=$reference-from-git
+        if ! check_hostile_case "$outcome" "$message" "$status" "$expected" "$case_folder"; then
             echo "--- $setup (status $status): cpack said:"
             cat "$case_folder.log"
             failures=$((failures + 1))
@@ -280,21 +413,20 @@ as_7z                             all      fails  the 7Z generator is not suppor
     ((failures == 0))
 }
 
-# Checks the outcome of the case that has just run, as its row says.
+# Checks the outcome of the case that has just run as its row says: given the outcome
+# and message, cpack's status, the folder of the archive it must equal and its own.
 check_hostile_case() {
-    local expected=$reference
-    [[ -n $case_time ]] || expected=$reference-from-git
+    local outcome=$1 message=$2 status=$3 expected=$4 folder=$5
     if [[ $outcome == same ]]; then
         ((status == 0)) &&
-            cmp "$expected/$BANNER_ARCHIVE" "$case_folder/$BANNER_ARCHIVE" &&
-            cmp "$expected/$BANNER_ARCHIVE.sha256" "$case_folder/$BANNER_ARCHIVE.sha256"
-    else
-        ((status != 0)) &&
-            tr -s ' \n' '  ' <"$case_folder.log" | grep -qF -- "$message" &&
-            [[ -z $(find "$case_folder" -maxdepth 1 -name 'credit-banner-*') ]] || {
-            echo "expected a failure saying '$message' and no archive; left:"
-            ls -A "$case_folder"
-            return 1
-        }
+            cmp "$expected/$BANNER_ARCHIVE" "$folder/$BANNER_ARCHIVE" &&
+            cmp "$expected/$BANNER_ARCHIVE.sha256" "$folder/$BANNER_ARCHIVE.sha256"
+        return
+    fi
+    if ((status == 0)) || ! tr -s ' \n' '  ' <"$folder.log" | grep -qF -- "$message" ||
+        [[ -n $(find "$folder" -maxdepth 1 -name 'credit-banner-*') ]]; then
+        echo "expected a failure saying '$message' and no archive; left:"
+        ls -A "$folder"
+        return 1
     fi
 }

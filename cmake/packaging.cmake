@@ -40,8 +40,15 @@ if(WIN32)
 else()
     set(notices_destination ${CMAKE_INSTALL_DOCDIR})
 endif()
-set(map_file "$<TARGET_FILE:credit-banner>.map")
-target_link_options(credit-banner PRIVATE "LINKER:-Map=${map_file}")
+# The map's path is given relative to the folder the linker runs in, as CMake does not
+# escape every character of a path in a link option ('$' for one).
+if(CMAKE_GENERATOR MATCHES "Ninja")
+    set(map_file ${PROJECT_BINARY_DIR}/credit-banner.map)
+else()
+    get_target_property(map_file credit-banner BINARY_DIR)
+    set(map_file ${map_file}/credit-banner.map)
+endif()
+target_link_options(credit-banner PRIVATE LINKER:-Map=credit-banner.map)
 install(CODE "
     set(notices_map_file [[${map_file}]])
     set(notices_compiler [[${CMAKE_CXX_COMPILER}]])

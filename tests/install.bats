@@ -7,7 +7,7 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
 expected_files() {
     {
         if on_windows; then
-            printf '%s\n' README.md bin/credit-banner.exe
+            printf '%s\n' README.txt bin/credit-banner.exe
         else
             printf '%s\n' bin/credit-banner share/man/man1/credit-banner.1
         fi
@@ -30,6 +30,16 @@ expected_files() {
             files_below "$prefix"
             return 1
         fi
+        # As shipped: the executable rwxr-xr-x, every other file rw-r--r--.
+        local file mode
+        while read -r file; do
+            mode=644
+            [[ $file == bin/* ]] && mode=755
+            [[ $(stat -c %a "$prefix/$file") == "$mode" ]] || {
+                echo "$file has mode $(stat -c %a "$prefix/$file"), expected $mode"
+                return 1
+            }
+        done < <(files_below "$prefix")
         executable=$(ls "$prefix"/bin/credit-banner*)
         BANNER_EXE=$executable run_banner
         assert_banner_run

@@ -41,7 +41,7 @@ archive_entries() {
     name=${name%.tar.gz}
     if on_windows; then
         executable=$name/bin/credit-banner.exe
-        documentation=$name/README.md
+        documentation=$name/README.txt
     else
         executable=$name/bin/credit-banner
         documentation=$name/share/man/man1/credit-banner.1
@@ -92,15 +92,22 @@ archive_entries() {
     entries=$(archive_entries "$packages/$BANNER_ARCHIVE")
     echo "$entries"
     awk '{ print $4 }' <<<"$entries" | LC_ALL=C sort --check
-    # Executables and folders rwxr-xr-x, other files rw-r--r--.
-    if grep -vE '^(drwxr-xr-x 0 0 .*/|-rwxr-xr-x 0 0 .*/bin/credit-banner(\.exe)?|-rw-r--r-- 0 0 .*[^/])$' \
-        <<<"$entries"; then
-        echo "the entries above have another mode or owner"
-        return 1
-    fi
+    # The executable and folders rwxr-xr-x, other files rw-r--r--.
+    local mode owner group name expected
+    while read -r mode owner group name; do
+        case $name in
+        */) expected=drwxr-xr-x ;;
+        */bin/credit-banner | */bin/credit-banner.exe) expected=-rwxr-xr-x ;;
+        *) expected=-rw-r--r-- ;;
+        esac
+        [[ "$mode $owner $group" == "$expected 0 0" ]] || {
+            echo "$name: $mode $owner $group, expected $expected 0 0"
+            return 1
+        }
+    done <<<"$entries"
+    grep -qE '^-rwxr-xr-x .*/bin/credit-banner(\.exe)?$' <<<"$entries"
 
     unpack "$packages"
-    local name
     while read -r name; do
         [[ $(stat -c %Y "$packages/unpacked/$name") == 1234567890 ]] || {
             echo "$name is not dated SOURCE_DATE_EPOCH: $(stat -c %y "$packages/unpacked/$name")"
@@ -138,6 +145,33 @@ archive_entries() {
             return 1
         }
     done
+}
+
+@test "the zip's README is for Windows users, with Windows line ends" {
+    on_windows || skip "the Linux archives carry the manual page instead"
+    local packages=$BATS_TEST_TMPDIR/packages readme phrase
+    make_archive "$packages"
+    unpack "$packages"
+    readme=$(echo "$packages"/unpacked/*/README.txt)
+    # Every line, the last one too, ends with CR LF.
+    if [[ $(grep -c $'\r$' "$readme") != "$(wc -l <"$readme")" || $(tail -c 1 "$readme") != "" ]]; then
+        echo "README.txt has lines that do not end with CR LF:"
+        od -c "$readme" | head -n 20
+        return 1
+    fi
+    for phrase in "credit-banner $BANNER_VERSION" "Program By dovrane" "%ERRORLEVEL%" \
+        "certutil -hashfile $BANNER_ARCHIVE SHA256" "Get-FileHash $BANNER_ARCHIVE" \
+        "THIRD-PARTY-NOTICES.txt" "credit-banner.cdx.json"; do
+        tr -d '\r' <"$readme" | grep -qF -- "$phrase" || {
+            echo "README.txt does not say '$phrase'"
+            return 1
+        }
+    done
+    # Not the developer's README: no presets, CI or benchmarks.
+    if grep -iE 'preset|cmake|bench' "$readme"; then
+        echo "README.txt speaks to developers"
+        return 1
+    fi
 }
 
 # Each runtime that may be linked in: the builds it is in, its name in the SBOM, its

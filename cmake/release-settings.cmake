@@ -10,8 +10,9 @@ if(NOT CPACK_GENERATOR STREQUAL CPACK_CREDIT_BANNER_GENERATOR)
         "(${CPACK_CREDIT_BANNER_ARCHIVE}); the ${CPACK_GENERATOR} generator is not supported.")
 endif()
 
-# Install settings that would put links, or nothing, in place of the staged files.
-foreach(variable IN ITEMS CMAKE_INSTALL_MODE DESTDIR)
+# Settings of the install step and of the archiving tools that would put links, or
+# nothing, in place of the staged files, or change the archive's bytes.
+foreach(variable IN ITEMS CMAKE_INSTALL_MODE DESTDIR TAR_OPTIONS GZIP PERL5OPT PERL5LIB PERLLIB)
     unset(ENV{${variable}})
 endforeach()
 

@@ -376,6 +376,7 @@ with_install_mode() {
 abs_symlink_install() { with_install_mode ABS_SYMLINK; }
 rel_symlink_install() { with_install_mode REL_SYMLINK; }
 symlink_or_copy_install() { with_install_mode SYMLINK_OR_COPY; }
+with_tar_and_gzip_options() { case_env+=("TAR_OPTIONS=--exclude=*.1 --format=v7" GZIP=-1); }
 with_destdir() { case_env+=("DESTDIR=$case_folder-destdir"); }
 without_dpkg_query() { tools_except dpkg-query; }
 with_dpkg_knowing_nothing() { fake_tool dpkg-query 'exit 1'; }
@@ -392,6 +393,7 @@ abs_symlink_install               all      same
 rel_symlink_install               all      same
 symlink_or_copy_install           all      same
 with_destdir                      all      same
+with_tar_and_gzip_options         all      same
 with_git_dir_elsewhere            all      same
 without_gzip                      linux    fails  gzip is not on PATH
 with_tar_not_gnu                  linux    fails  is not GNU tar

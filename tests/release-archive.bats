@@ -225,8 +225,8 @@ unpack_notices() {
     local packages notices sbom facts
     unpack_notices
     [[ -d $BANNER_SOURCE_DIR/node_modules/@cyclonedx/cyclonedx-library ]] || {
-        echo "The CycloneDX validator is not installed: run \`npm ci\` in $BANNER_SOURCE_DIR" \
-            "(with the nodejs and npm packages installed)"
+        echo "The CycloneDX validator is not installed: run \`npm ci --omit=optional\`" \
+            "in $BANNER_SOURCE_DIR (with the nodejs and npm packages installed)"
         return 1
     }
     facts=$(node "$BATS_TEST_DIRNAME/validate-sbom.cjs" "$sbom")

@@ -12,7 +12,7 @@ let cyclonedx;
 try {
     cyclonedx = require("@cyclonedx/cyclonedx-library");
 } catch (error) {
-    console.error(`The CycloneDX validator is not installed (${error.code}): run \`npm ci\` ` +
+    console.error(`The CycloneDX validator is not installed (${error.code}): run \`npm ci --omit=optional\` ` +
         "in the source folder, with the nodejs and npm packages installed.");
     process.exit(2);
 }

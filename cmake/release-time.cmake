@@ -55,8 +55,8 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 
 if(NOT EXISTS "${CPACK_CREDIT_BANNER_SOURCE_DIR}/.git")
-    message(STATUS "${CPACK_CREDIT_BANNER_SOURCE_DIR} has no git history: the archive's "
-        "entries are dated ${CPACK_CREDIT_BANNER_VERSION_TIME}, the version's date")
+    message(STATUS "${CPACK_CREDIT_BANNER_SOURCE_DIR} has no git history: the archive is "
+        "dated ${CPACK_CREDIT_BANNER_VERSION_TIME}, the version's date")
     set(ENV{SOURCE_DATE_EPOCH} ${CPACK_CREDIT_BANNER_VERSION_TIME})
     return()
 endif()

@@ -364,6 +364,11 @@ with_broken_git_file() {
     case_time=""
     case_options+=(-D "CPACK_CREDIT_BANNER_SOURCE_DIR=$case_folder-source")
 }
+in_tree_without_git() {
+    mkdir -p "$case_folder-source"
+    case_time=""
+    case_options+=(-D "CPACK_CREDIT_BANNER_SOURCE_DIR=$case_folder-source")
+}
 without_git() {
     tools_except git
     case_time=""
@@ -385,8 +390,9 @@ as_7z() { case_options+=(-G 7Z); }
 
 # Each row: the case's function; the builds it applies to (all, linux or windows); and
 # what cpack must do: "same" (succeed, with the archive and checksum of a run in a plain
-# folder, from the same environment) or "fails" (fail, saying what the last column
-# holds, leaving no archive or checksum file).
+# folder, from the same environment), "version" (succeed, saying what the last column
+# holds, with the archive of the version's date) or "fails" (fail, saying what the last
+# column holds, leaving no archive or checksum file anywhere in its folder).
 hostile_cases='
 in_odd_path                       all      same
 abs_symlink_install               all      same
@@ -408,6 +414,7 @@ with_leading_zero                 all      fails  from 315532800 (1980-01-01) to
 in_tree_git_refuses               all      fails  safe.directory
 with_broken_git_file              all      fails  has a .git, but its history cannot be read
 without_git                       all      fails  git is not installed
+in_tree_without_git               all      version has no git history: the archive is dated
 without_dpkg_query                all      fails  dpkg-query is not on PATH
 with_dpkg_knowing_nothing         all      fails  No Debian package holds
 as_txz                            all      fails  the TXZ generator is not supported
@@ -418,6 +425,7 @@ as_7z                             all      fails  the 7Z generator is not suppor
     local reference=$BATS_TEST_TMPDIR/reference setup builds outcome message n=0 failures=0
     make_archive "$reference" SOURCE_DATE_EPOCH=1234567890
     make_archive "$reference-from-git" -u SOURCE_DATE_EPOCH
+    make_archive "$reference-from-version" "SOURCE_DATE_EPOCH=${BANNER_VERSION_TIME:?}"
     while read -r setup builds outcome message; do
         [[ -n $setup ]] || continue
         n=$((n + 1))
@@ -440,6 +448,7 @@ as_7z                             all      fails  the 7Z generator is not suppor
             -B "$case_folder" "${case_options[@]}" >"$case_folder.log" 2>&1 || status=$?
         local expected=$reference
         [[ -n $case_time ]] || expected=$reference-from-git
+        [[ $outcome == version ]] && expected=$reference-from-version
         if ! check_hostile_case "$outcome" "$message" "$status" "$expected" "$case_folder"; then
             echo "--- $setup (status $status): cpack said:"
             cat "$case_folder.log"
@@ -453,14 +462,15 @@ as_7z                             all      fails  the 7Z generator is not suppor
 # and message, cpack's status, the folder of the archive it must equal and its own.
 check_hostile_case() {
     local outcome=$1 message=$2 status=$3 expected=$4 folder=$5
-    if [[ $outcome == same ]]; then
+    if [[ $outcome != fails ]]; then
         ((status == 0)) &&
             cmp "$expected/$BANNER_ARCHIVE" "$folder/$BANNER_ARCHIVE" &&
-            cmp "$expected/$BANNER_ARCHIVE.sha256" "$folder/$BANNER_ARCHIVE.sha256"
+            cmp "$expected/$BANNER_ARCHIVE.sha256" "$folder/$BANNER_ARCHIVE.sha256" &&
+            tr -s ' \n' '  ' <"$folder.log" | grep -qF -- "$message"
         return
     fi
     if ((status == 0)) || ! tr -s ' \n' '  ' <"$folder.log" | grep -qF -- "$message" ||
-        [[ -n $(find "$folder" -maxdepth 1 -name 'credit-banner-*') ]]; then
+        [[ -n $(find "$folder" -name "$BANNER_ARCHIVE*") ]]; then
         echo "expected a failure saying '$message' and no archive; left:"
         ls -A "$folder"
         return 1

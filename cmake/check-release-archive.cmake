@@ -1,6 +1,7 @@
 # Run by cpack on the normalized archive, before the checksum: unpacks it and checks
 # that it holds exactly the staged files, with the same bytes, as regular files and
-# folders only. An archive that fails is taken away, and cpack stops.
+# folders only, in name order and dated SOURCE_DATE_EPOCH. An archive that fails is taken
+# away, and cpack stops.
 include(${CMAKE_CURRENT_LIST_DIR}/stop-packaging.cmake)
 
 # Lists the entries below a folder, relative to it; fails on anything but regular files
@@ -49,6 +50,24 @@ if(NOT archive_entries STREQUAL expected_entries)
     stop_packaging("${CPACK_CREDIT_BANNER_ARCHIVE} does not hold the staged files.\n"
         "Staged:\n  ${expected_list}\nIn the archive:\n  ${archive_list}")
 endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tf "${archive}"
+    OUTPUT_VARIABLE listed OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REGEX REPLACE "/(\n|$)" "\\1" listed "${listed}")
+string(REPLACE "\n" ";" listed "${listed}")
+set(sorted "${listed}")
+list(SORT sorted)
+if(NOT listed STREQUAL sorted)
+    list(JOIN listed ", " listed)
+    stop_packaging("${CPACK_CREDIT_BANNER_ARCHIVE} was not normalized: its entries are not "
+        "in name order: ${listed}")
+endif()
+foreach(entry IN LISTS archive_entries)
+    file(TIMESTAMP "${unpacked}/${entry}" time "%s" UTC)
+    if(NOT time STREQUAL "$ENV{SOURCE_DATE_EPOCH}")
+        stop_packaging("${CPACK_CREDIT_BANNER_ARCHIVE} was not normalized: ${entry} is dated "
+            "${time}, not SOURCE_DATE_EPOCH, $ENV{SOURCE_DATE_EPOCH}")
+    endif()
+endforeach()
 foreach(entry IN LISTS staged_entries)
     set(original "${staged}/${entry}")
     set(copy "${unpacked}/${CPACK_PACKAGE_FILE_NAME}/${entry}")

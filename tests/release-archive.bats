@@ -338,6 +338,7 @@ without_gzip() { tools_except gzip; }
 with_tar_not_gnu() { fake_tool tar 'echo "bsdtar 3.6.2 - libarchive 3.6.2"'; }
 with_gzip_failing_part_way() { fake_tool gzip 'head -c 100; exit 1'; }
 without_strip_nondeterminism() { tools_except strip-nondeterminism; }
+with_strip_nondeterminism_doing_nothing() { fake_tool strip-nondeterminism 'exit 0'; }
 with_strip_nondeterminism_failing() { fake_tool strip-nondeterminism 'exit 3'; }
 before_1980() { case_time=315532799; }
 past_2038() { case_time=2147483648; }
@@ -406,6 +407,7 @@ with_tar_not_gnu                  linux    fails  is not GNU tar
 with_gzip_failing_part_way        linux    fails  failed (1) while making
 without_strip_nondeterminism      windows  fails  strip-nondeterminism is not on PATH
 with_strip_nondeterminism_failing windows  fails  failed (3) while making
+with_strip_nondeterminism_doing_nothing windows fails was not normalized
 before_1980                       all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19
 past_2038                         all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19
 past_64_bits                      all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19

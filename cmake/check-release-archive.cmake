@@ -61,11 +61,17 @@ if(NOT listed STREQUAL sorted)
     stop_packaging("${CPACK_CREDIT_BANNER_ARCHIVE} was not normalized: its entries are not "
         "in name order: ${listed}")
 endif()
+# strip-nondeterminism dates no zip entry before 1980-01-01 12:01:00 UTC, so that its DOS
+# date is in 1980 in every time zone.
+set(release_time $ENV{SOURCE_DATE_EPOCH})
+if(CPACK_GENERATOR STREQUAL "ZIP" AND release_time LESS 315576060)
+    set(release_time 315576060)
+endif()
 foreach(entry IN LISTS archive_entries)
     file(TIMESTAMP "${unpacked}/${entry}" time "%s" UTC)
-    if(NOT time STREQUAL "$ENV{SOURCE_DATE_EPOCH}")
+    if(NOT time STREQUAL release_time)
         stop_packaging("${CPACK_CREDIT_BANNER_ARCHIVE} was not normalized: ${entry} is dated "
-            "${time}, not SOURCE_DATE_EPOCH, $ENV{SOURCE_DATE_EPOCH}")
+            "${time}, not ${release_time} (SOURCE_DATE_EPOCH: $ENV{SOURCE_DATE_EPOCH})")
     endif()
 endforeach()
 foreach(entry IN LISTS staged_entries)

@@ -2,7 +2,7 @@
 # that it holds exactly the staged files, with the same bytes, as regular files and
 # folders only, in name order and dated SOURCE_DATE_EPOCH. An archive that fails is taken
 # away, and cpack stops.
-include(${CMAKE_CURRENT_LIST_DIR}/stop-packaging.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/packaging-step-helpers.cmake)
 
 # Lists the entries below a folder, relative to it; fails on anything but regular files
 # and folders.

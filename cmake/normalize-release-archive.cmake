@@ -3,7 +3,7 @@
 # the entries in name order, every one dated SOURCE_DATE_EPOCH, with fixed modes and
 # owners. CPack's own archive is not kept: it lists the staged files through a glob,
 # which finds none below a folder whose path holds brackets.
-include(${CMAKE_CURRENT_LIST_DIR}/stop-packaging.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/packaging-step-helpers.cmake)
 
 set(archive "${CPACK_PACKAGE_FILES}")
 set(remade "${archive}.remade")

@@ -1,3 +1,5 @@
+# Shared by the steps cpack runs on each archive it has made.
+
 # Stops cpack with the given message, and takes the archive it has made away first, so
 # that it neither copies a wrong archive out nor writes a checksum that verifies one.
 function(stop_packaging)

@@ -1,26 +1,55 @@
-# Run by cpack on each archive it has made, before the checksum: leaves nothing in it
-# that depends on who built it, where, when or how. CPack already dates the entries from
-# SOURCE_DATE_EPOCH; this fixes what it leaves to the machine: the order of the entries,
-# which follows the directory listing, their modes, which follow the umask, and owners.
-foreach(archive IN LISTS CPACK_PACKAGE_FILES)
-    if(archive MATCHES "\\.tar\\.gz$")
-        # GNU tar, anew from the staged files, then gzip without a name or time.
-        execute_process(
-            COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C
-                tar --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner
-                --mtime=@$ENV{SOURCE_DATE_EPOCH} --mode=u=rwX,go=rX
-                --directory=${CPACK_TOPLEVEL_DIRECTORY} ${CPACK_PACKAGE_FILE_NAME}
-            COMMAND gzip -9 --no-name
-            OUTPUT_FILE ${archive}
-            COMMAND_ERROR_IS_FATAL ANY)
-    elseif(archive MATCHES "\\.zip$")
-        # strip-nondeterminism sorts the entries and fixes their modes, owners and times,
-        # in UTC whatever the time zone.
-        find_program(STRIP_NONDETERMINISM strip-nondeterminism REQUIRED)
-        execute_process(
-            COMMAND ${STRIP_NONDETERMINISM} --type zip --timestamp $ENV{SOURCE_DATE_EPOCH} ${archive}
-            COMMAND_ERROR_IS_FATAL ANY)
-    else()
-        message(FATAL_ERROR "No way to normalize ${archive}")
+# Run by cpack on the archive it has made, before the checksum: makes it anew from the
+# staged files, leaving nothing in it that depends on who built it, where, when or how:
+# the entries in name order, every one dated SOURCE_DATE_EPOCH, with fixed modes and
+# owners. CPack's own archive is not kept: it lists the staged files through a glob,
+# which finds none below a folder whose path holds brackets.
+include(${CMAKE_CURRENT_LIST_DIR}/packaging-step-helpers.cmake)
+
+set(archive "${CPACK_PACKAGE_FILES}")
+set(remade "${archive}.remade")
+file(REMOVE "${remade}")
+
+# Runs one step of the remaking; stops, naming the step, when any of its commands fails.
+function(run_step step)
+    execute_process(${ARGN}
+        RESULTS_VARIABLE statuses
+        ERROR_VARIABLE errors)
+    foreach(status IN LISTS statuses)
+        if(NOT status STREQUAL "0")
+            file(REMOVE "${remade}")
+            stop_packaging("${step} failed (${status}) while making "
+                "${CPACK_CREDIT_BANNER_ARCHIVE}:\n${errors}")
+        endif()
+    endforeach()
+endfunction()
+
+if(CPACK_GENERATOR STREQUAL "TGZ")
+    find_packaging_tool(tar tar tar)
+    find_packaging_tool(gzip gzip gzip)
+    # --sort and --mtime=@ are GNU tar's.
+    execute_process(COMMAND "${tar}" --version OUTPUT_VARIABLE tar_version ERROR_QUIET)
+    if(NOT tar_version MATCHES "^tar \\(GNU tar\\)")
+        stop_packaging("${tar} is not GNU tar, which is needed to make "
+            "${CPACK_CREDIT_BANNER_ARCHIVE}: put GNU tar (Debian package: tar) first on PATH")
     endif()
-endforeach()
+    run_step("Archiving with ${tar} | ${gzip}"
+        COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C
+            "${tar}" --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner
+            --mtime=@$ENV{SOURCE_DATE_EPOCH} --mode=u=rwX,go=rX
+            "--directory=${CPACK_TOPLEVEL_DIRECTORY}" -- "${CPACK_PACKAGE_FILE_NAME}"
+        COMMAND "${gzip}" -9 --no-name
+        OUTPUT_FILE "${remade}")
+elseif(CPACK_GENERATOR STREQUAL "ZIP")
+    find_packaging_tool(strip_nondeterminism strip-nondeterminism strip-nondeterminism)
+    run_step("Archiving with ${CMAKE_COMMAND} -E tar"
+        COMMAND "${CMAKE_COMMAND}" -E tar cf "${remade}" --format=zip -- "${CPACK_PACKAGE_FILE_NAME}"
+        WORKING_DIRECTORY "${CPACK_TOPLEVEL_DIRECTORY}")
+    # Sorts the entries and fixes their modes, owners and times, in UTC whatever the
+    # time zone.
+    run_step("Normalizing with ${strip_nondeterminism}"
+        COMMAND "${strip_nondeterminism}" --type zip --timestamp $ENV{SOURCE_DATE_EPOCH}
+            "${remade}")
+else()
+    stop_packaging("No way to normalize a ${CPACK_GENERATOR} archive")
+endif()
+file(RENAME "${remade}" "${archive}")

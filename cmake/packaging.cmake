@@ -16,13 +16,43 @@ set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NA
 set(CREDIT_BANNER_RELEASE_ARCHIVE ${CPACK_PACKAGE_FILE_NAME}${archive_extension})
 
 # An archive rebuilt from the same commit is the same to the byte, and a checksum file
-# in the format of `sha256sum -c` stands beside it.
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/release-time.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize-release-archive.cmake)
+# in the format of `sha256sum -c` stands beside it. Each archive is made anew from the
+# staged files by the normalizing step, which is why no other generator is allowed.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/release-settings.cmake)
+set(CPACK_POST_BUILD_SCRIPTS
+    ${CMAKE_CURRENT_LIST_DIR}/normalize-release-archive.cmake
+    ${CMAKE_CURRENT_LIST_DIR}/check-release-archive.cmake)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_CREDIT_BANNER_GENERATOR ${CPACK_GENERATOR})
+set(CPACK_CREDIT_BANNER_ARCHIVE ${CREDIT_BANNER_RELEASE_ARCHIVE})
 set(CPACK_CREDIT_BANNER_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_CREDIT_BANNER_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR})
 # The time of the archives' entries when neither SOURCE_DATE_EPOCH nor git history is
 # there to give one: 2026-12-20, the date of this version. Set it anew with the version.
 set(CPACK_CREDIT_BANNER_VERSION_TIME 1797724800)
 
 include(CPack)
+
+# The licence notices and SBOM of the code linked in from the toolchain, found from the
+# linker's map when installing.
+if(WIN32)
+    set(notices_destination .)
+else()
+    set(notices_destination ${CMAKE_INSTALL_DOCDIR})
+endif()
+# The map's path is given relative to the folder the linker runs in, as CMake does not
+# escape every character of a path in a link option ('$' for one).
+if(CMAKE_GENERATOR MATCHES "Ninja")
+    set(map_file ${PROJECT_BINARY_DIR}/linker.map)
+else()
+    get_target_property(map_file credit-banner BINARY_DIR)
+    set(map_file ${map_file}/linker.map)
+endif()
+target_link_options(credit-banner PRIVATE LINKER:-Map=linker.map)
+install(CODE "
+    set(notices_map_file [=[${map_file}]=])
+    set(notices_compiler [=[${CMAKE_CXX_COMPILER}]=])
+    set(notices_binary_dir [=[${PROJECT_BINARY_DIR}]=])
+    set(notices_destination [=[${notices_destination}]=])
+    set(notices_version [=[${PROJECT_VERSION}]=])
+    include([=[${CMAKE_CURRENT_LIST_DIR}/third-party-notices.cmake]=])")

@@ -35,6 +35,8 @@ x86_64-w64-mingw32-g++      g++-mingw-w64-x86-64        build  windows
 wine                        wine                        test   windows
 /usr/lib/wine/wine64        wine64                      test   windows
 strip-nondeterminism        strip-nondeterminism        build  windows
+node                        nodejs                      test   static* windows
+npm                         npm                         test   static* windows
 mandoc                      mandoc                      test   ci
 shellcheck                  shellcheck                  test   lint
 clang-format                clang-format                test   lint

@@ -5,11 +5,19 @@
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
 
 expected_files() {
-    if on_windows; then
-        printf '%s\n' README.md bin/credit-banner.exe
-    else
-        printf '%s\n' bin/credit-banner share/man/man1/credit-banner.1
-    fi
+    {
+        if on_windows; then
+            printf '%s\n' README.txt bin/credit-banner.exe
+        else
+            printf '%s\n' bin/credit-banner share/man/man1/credit-banner.1
+        fi
+        # A released build installs the notices and SBOM of the code linked into it.
+        if [[ -n ${BANNER_NOTICES_DIR-} ]]; then
+            local folder=$BANNER_NOTICES_DIR/
+            folder=${folder#./}
+            printf '%s\n' "${folder}THIRD-PARTY-NOTICES.txt" "${folder}credit-banner.cdx.json"
+        fi
+    } | LC_ALL=C sort
 }
 
 @test "an install, stripped or not, holds the executable and its documentation, and it runs" {
@@ -24,6 +32,16 @@ expected_files() {
             files_below "$prefix"
             return 1
         fi
+        # As shipped: the executable rwxr-xr-x, every other file rw-r--r--.
+        local file mode
+        while read -r file; do
+            mode=644
+            [[ $file == bin/* ]] && mode=755
+            [[ $(stat -c %a "$prefix/$file") == "$mode" ]] || {
+                echo "$file has mode $(stat -c %a "$prefix/$file"), expected $mode"
+                return 1
+            }
+        done < <(files_below "$prefix")
         executable=$(ls "$prefix"/bin/credit-banner*)
         BANNER_EXE=$executable run_banner
         assert_banner_run

@@ -41,7 +41,7 @@ archive_entries() {
     name=${name%.tar.gz}
     if on_windows; then
         executable=$name/bin/credit-banner.exe
-        documentation=$name/README.md
+        documentation=$name/README.txt
     else
         executable=$name/bin/credit-banner
         documentation=$name/share/man/man1/credit-banner.1
@@ -50,8 +50,10 @@ archive_entries() {
     make_archive "$packages"
     unpack "$packages"
 
-    local expected_files
-    expected_files=$(printf '%s\n' "$executable" "$documentation" | LC_ALL=C sort)
+    local expected_files notices=$name/${BANNER_NOTICES_DIR:?}/
+    notices=${notices/\/.\//\/}
+    expected_files=$(printf '%s\n' "$executable" "$documentation" \
+        "${notices}THIRD-PARTY-NOTICES.txt" "${notices}credit-banner.cdx.json" | LC_ALL=C sort)
     [[ $(files_below "$packages/unpacked") == "$expected_files" ]] || {
         echo "$BANNER_ARCHIVE holds:"
         files_below "$packages/unpacked"
@@ -90,15 +92,22 @@ archive_entries() {
     entries=$(archive_entries "$packages/$BANNER_ARCHIVE")
     echo "$entries"
     awk '{ print $4 }' <<<"$entries" | LC_ALL=C sort --check
-    # Executables and folders rwxr-xr-x, other files rw-r--r--.
-    if grep -vE '^(drwxr-xr-x 0 0 .*/|-rwxr-xr-x 0 0 .*/bin/credit-banner(\.exe)?|-rw-r--r-- 0 0 .*[^/])$' \
-        <<<"$entries"; then
-        echo "the entries above have another mode or owner"
-        return 1
-    fi
+    # The executable and folders rwxr-xr-x, other files rw-r--r--.
+    local mode owner group name expected
+    while read -r mode owner group name; do
+        case $name in
+        */) expected=drwxr-xr-x ;;
+        */bin/credit-banner | */bin/credit-banner.exe) expected=-rwxr-xr-x ;;
+        *) expected=-rw-r--r-- ;;
+        esac
+        [[ "$mode $owner $group" == "$expected 0 0" ]] || {
+            echo "$name: $mode $owner $group, expected $expected 0 0"
+            return 1
+        }
+    done <<<"$entries"
+    grep -qE '^-rwxr-xr-x .*/bin/credit-banner(\.exe)?$' <<<"$entries"
 
     unpack "$packages"
-    local name
     while read -r name; do
         [[ $(stat -c %Y "$packages/unpacked/$name") == 1234567890 ]] || {
             echo "$name is not dated SOURCE_DATE_EPOCH: $(stat -c %y "$packages/unpacked/$name")"
@@ -119,12 +128,353 @@ archive_entries() {
     [[ $(stat -c %Y "$packages"/unpacked/*/bin) == "$expected" ]]
 }
 
-@test "a SOURCE_DATE_EPOCH that is not a number of seconds stops the packaging" {
-    local packages=$BATS_TEST_TMPDIR/packages
-    if make_archive "$packages" "SOURCE_DATE_EPOCH=yesterday; rm -rf /"; then
-        echo "cpack accepted it"
+@test "a SOURCE_DATE_EPOCH that is not a number of seconds stops the packaging, unrun" {
+    local packages=$BATS_TEST_TMPDIR/packages marker=$BATS_TEST_TMPDIR/marker value
+    for value in "yesterday; touch $marker" "1; touch $marker" "\$(touch $marker)" "\`touch $marker\`"; do
+        if make_archive "$packages" "SOURCE_DATE_EPOCH=$value"; then
+            echo "cpack accepted SOURCE_DATE_EPOCH=$value"
+            return 1
+        fi
+        grep -q "SOURCE_DATE_EPOCH must be a whole number of seconds" "$packages.log" || {
+            cat "$packages.log"
+            return 1
+        }
+        [[ ! -e $packages/$BANNER_ARCHIVE ]]
+        [[ ! -e $marker ]] || {
+            echo "SOURCE_DATE_EPOCH=$value was run by a shell"
+            return 1
+        }
+    done
+}
+
+@test "the zip's README is for Windows users, with Windows line ends" {
+    on_windows || skip "the Linux archives carry the manual page instead"
+    local packages=$BATS_TEST_TMPDIR/packages readme phrase
+    make_archive "$packages"
+    unpack "$packages"
+    readme=$(echo "$packages"/unpacked/*/README.txt)
+    # Every line, the last one too, ends with CR LF.
+    if [[ $(grep -c $'\r$' "$readme") != "$(wc -l <"$readme")" || $(tail -c 1 "$readme") != "" ]]; then
+        echo "README.txt has lines that do not end with CR LF:"
+        od -c "$readme" | head -n 20
         return 1
     fi
-    grep -q "SOURCE_DATE_EPOCH must be a whole number of seconds" "$packages.log"
-    [[ ! -e $packages/$BANNER_ARCHIVE ]]
+    for phrase in "credit-banner $BANNER_VERSION" "Program By dovrane" "%ERRORLEVEL%" \
+        "certutil -hashfile $BANNER_ARCHIVE SHA256" "Get-FileHash $BANNER_ARCHIVE" \
+        "THIRD-PARTY-NOTICES.txt" "credit-banner.cdx.json"; do
+        tr -d '\r' <"$readme" | grep -qF -- "$phrase" || {
+            echo "README.txt does not say '$phrase'"
+            return 1
+        }
+    done
+    # Not the developer's README: no presets, CI or benchmarks.
+    if grep -iE 'preset|cmake|bench' "$readme"; then
+        echo "README.txt speaks to developers"
+        return 1
+    fi
+}
+
+# Each runtime that may be linked in: the builds it is in, its name in the SBOM, its
+# copyright holder and a phrase of its licence's terms, as its notice must show them.
+linked_runtimes='
+linux   | musl      | Rich Felker                    | Permission is hereby granted, free of charge
+all     | libgcc    | Free Software Foundation, Inc. | GCC RUNTIME LIBRARY EXCEPTION
+windows | mingw-w64 | the mingw-w64 project          | Redistributions in binary form must reproduce the accompanying
+'
+
+# Prints the rows of linked_runtimes for this build.
+this_builds_runtimes() {
+    local platform=linux
+    on_windows && platform=windows
+    awk -F ' *[|] *' -v platform="$platform" '$1 == "all" || $1 == platform' <<<"$linked_runtimes"
+}
+
+# Unpacks a fresh archive, dated 1234567890, and sets notices and sbom to the files in it.
+unpack_notices() {
+    packages=$BATS_TEST_TMPDIR/packages
+    make_archive "$packages" SOURCE_DATE_EPOCH=1234567890
+    unpack "$packages"
+    local folder
+    folder=$(echo "$packages/unpacked"/*/"${BANNER_NOTICES_DIR:?}")
+    notices=$folder/THIRD-PARTY-NOTICES.txt
+    sbom=$folder/credit-banner.cdx.json
+}
+
+@test "the archive holds the notice of each runtime linked in: its holder and its terms" {
+    local packages notices sbom name holder terms
+    unpack_notices
+    while IFS='|' read -r _ name holder terms; do
+        name=$(xargs <<<"$name") holder=$(xargs <<<"$holder") terms=$(xargs <<<"$terms")
+        grep -q "^  $name [0-9.]*, licence " "$notices" || {
+            echo "the notices' head names no $name:"
+            head -n 8 "$notices"
+            return 1
+        }
+        grep -q "^==== $name " "$notices" || {
+            echo "no section for $name"
+            return 1
+        }
+        grep -qF -- "$holder" "$notices" && grep -qF -- "$terms" "$notices" || {
+            echo "the notice of $name lacks '$holder' or '$terms'"
+            return 1
+        }
+    done < <(this_builds_runtimes)
+}
+
+@test "the archive's SBOM is valid CycloneDX 1.6 and lists what this machine linked in" {
+    local packages notices sbom facts
+    unpack_notices
+    [[ -d $BANNER_SOURCE_DIR/node_modules/@cyclonedx/cyclonedx-library ]] || {
+        echo "The CycloneDX validator is not installed: run \`npm ci --omit=optional\`" \
+            "in $BANNER_SOURCE_DIR (with the nodejs and npm packages installed)"
+        return 1
+    }
+    facts=$(node "$BATS_TEST_DIRNAME/validate-sbom.cjs" "$sbom")
+    echo "$facts"
+    grep -qx "timestamp 2009-02-13T23:31:30Z" <<<"$facts"
+    grep -qx "product credit-banner $BANNER_VERSION" <<<"$facts"
+
+    # Exactly this build's runtimes, each at the version of the Debian package installed.
+    local expected_names names
+    expected_names=$(this_builds_runtimes | awk -F ' *[|] *' '{ print $2 }' | LC_ALL=C sort)
+    names=$(awk '$1 == "component" { print $3 }' <<<"$facts" | LC_ALL=C sort)
+    [[ $names == "$expected_names" ]] || {
+        echo "components: $names; expected: $expected_names"
+        return 1
+    }
+    local ref name version purl licence package debian_version arch refs=""
+    while read -r ref name version purl licence; do
+        [[ $purl =~ ^pkg:deb/debian/([^@]+)@([^?]+)\?arch=([a-z0-9]+)$ ]] || {
+            echo "$name: not a Debian package URL: $purl"
+            return 1
+        }
+        package=${BASH_REMATCH[1]} debian_version=${BASH_REMATCH[2]} arch=${BASH_REMATCH[3]}
+        [[ $arch == all ]] || package+=:$arch
+        [[ $(dpkg-query --show --showformat='${Version}' "$package") == "$debian_version" ]] || {
+            echo "$name: $package $debian_version is not installed"
+            return 1
+        }
+        [[ $debian_version == "$version"-* ]] || {
+            echo "$name: version $version is not the upstream one of $debian_version"
+            return 1
+        }
+        [[ -n $licence ]]
+        refs+=" $ref"
+        # dpkg names a package with its architecture only when several may be installed.
+        linked_package "$package" || linked_package "${package%:*}" || {
+            echo "$name: $package is not linked by ${BANNER_CXX_COMPILER:?}"
+            return 1
+        }
+    done < <(awk '$1 == "component" { $1 = ""; print substr($0, 2) }' <<<"$facts")
+    local expected_dependency
+    expected_dependency=$(tr ' ' '\n' <<<"$refs" | LC_ALL=C sort | xargs)
+    [[ $(grep "^dependency credit-banner " <<<"$facts" | cut -d' ' -f3- | tr ' ' '\n' |
+        LC_ALL=C sort | xargs) == "$expected_dependency" ]] || {
+        echo "credit-banner does not depend on exactly:$refs"
+        return 1
+    }
+
+    # The tools that built it, each as installed.
+    local description
+    for description in "the compiler" "the linker" "the build system" "the C library"; do
+        grep -q "^tool $description|" <<<"$facts" || {
+            echo "the SBOM does not name $description"
+            return 1
+        }
+    done
+    grep -q "^tool the build system|cmake|$(dpkg-query --show --showformat='${Version}' cmake)|" <<<"$facts"
+}
+
+# Succeeds when the compiler links a file of the given Debian package, named as dpkg names
+# it, into a small static program, by the linker's trace rather than its map.
+linked_package() {
+    local program=$BATS_TEST_TMPDIR/linked
+    if [[ ! -e $program.packages ]]; then
+        printf '#include <stdio.h>\nint main() { return puts("") < 0; }\n' >"$program.cpp"
+        "$BANNER_CXX_COMPILER" -static "$program.cpp" -o "$program" -Wl,--trace |
+            grep '^/' | xargs realpath | xargs dpkg-query --search 2>/dev/null |
+            sed 's/: .*//; s/, /\n/g' | sort -u >"$program.packages"
+    fi
+    grep -qxF "$1" "$program.packages"
+}
+
+# The hostile conditions below, each set up by one of these functions: they fill
+# case_env with assignments for env, case_options with options for cpack, case_folder
+# with the folder to package into and case_time with SOURCE_DATE_EPOCH, empty to unset it. A case whose folder holds an archive of an earlier run
+# shows whether a failure leaves it to pass for its own.
+
+# A folder holding links to the system's commands except the given ones, which the case
+# gets as its whole PATH.
+tools_except() {
+    local tools=$case_folder-tools tool
+    mkdir -p "$tools"
+    cp --recursive --symbolic-link /usr/bin/. "$tools"
+    for tool in "$@"; do
+        rm -f "$tools/$tool"
+    done
+    case_env+=("PATH=$tools")
+}
+
+# Puts a script of the given name and body first on the case's PATH.
+fake_tool() {
+    local tools=$case_folder-tools
+    tools_except "$1"
+    printf '#!/bin/sh\n%s\n' "$2" >"$tools/$1"
+    chmod +x "$tools/$1"
+}
+
+# A source tree of one commit, dated the given time.
+one_commit_tree() {
+    local tree=$case_folder-source
+    mkdir -p "$tree"
+    git -C "$tree" init -q
+    GIT_COMMITTER_DATE="@$1 +0000" git -C "$tree" -c user.name=packager -c user.email=p@example.org \
+        commit -q --allow-empty -m "one commit"
+    echo "$tree"
+}
+
+in_odd_path() { case_folder="$BATS_TEST_TMPDIR/v1.0[rc] it's \"ü\" *?"; }
+without_gzip() { tools_except gzip; }
+with_tar_not_gnu() { fake_tool tar 'echo "bsdtar 3.6.2 - libarchive 3.6.2"'; }
+with_gzip_failing_part_way() { fake_tool gzip 'head -c 100; exit 1'; }
+without_strip_nondeterminism() { tools_except strip-nondeterminism; }
+with_strip_nondeterminism_doing_nothing() { fake_tool strip-nondeterminism 'exit 0'; }
+with_strip_nondeterminism_failing() { fake_tool strip-nondeterminism 'exit 3'; }
+before_1980() { case_time=315532799; }
+past_2038() { case_time=2147483648; }
+past_64_bits() { case_time=9223372036854775808; }
+at_64_bit_limit() { case_time=9223372036854775807; }
+with_leading_zero() { case_time=01234567890; }
+with_git_dir_elsewhere() {
+    local other
+    other=$(one_commit_tree 1500000000)
+    case_time=""
+    case_env+=("GIT_DIR=$other/.git" "GIT_WORK_TREE=$other")
+}
+in_tree_git_refuses() {
+    local tree
+    tree=$(one_commit_tree 1500000000)
+    chown -R 65534:65534 "$tree"
+    case_time=""
+    case_env+=("HOME=$case_folder")
+    case_options+=(-D "CPACK_CREDIT_BANNER_SOURCE_DIR=$tree")
+}
+with_broken_git_file() {
+    mkdir -p "$case_folder-source"
+    echo "gitdir: $case_folder-missing" >"$case_folder-source/.git"
+    case_time=""
+    case_options+=(-D "CPACK_CREDIT_BANNER_SOURCE_DIR=$case_folder-source")
+}
+in_tree_without_git() {
+    mkdir -p "$case_folder-source"
+    case_time=""
+    case_options+=(-D "CPACK_CREDIT_BANNER_SOURCE_DIR=$case_folder-source")
+}
+without_git() {
+    tools_except git
+    case_time=""
+    case_options+=(-D "CPACK_CREDIT_BANNER_SOURCE_DIR=$(one_commit_tree 1500000000)")
+}
+with_install_mode() {
+    case_time=""
+    case_env+=("CMAKE_INSTALL_MODE=$1")
+}
+abs_symlink_install() { with_install_mode ABS_SYMLINK; }
+rel_symlink_install() { with_install_mode REL_SYMLINK; }
+symlink_or_copy_install() { with_install_mode SYMLINK_OR_COPY; }
+with_tar_and_gzip_options() { case_env+=("TAR_OPTIONS=--exclude=*.1 --format=v7" GZIP=-1); }
+with_destdir() { case_env+=("DESTDIR=$case_folder-destdir"); }
+without_dpkg_query() { tools_except dpkg-query; }
+with_dpkg_knowing_nothing() { fake_tool dpkg-query 'exit 1'; }
+as_txz() { case_options+=(-G TXZ); }
+as_7z() { case_options+=(-G 7Z); }
+
+# Each row: the case's function; the builds it applies to (all, linux or windows); and
+# what cpack must do: "same" (succeed, with the archive and checksum of a run in a plain
+# folder, from the same environment), "version" (succeed, saying what the last column
+# holds, with the archive of the version's date) or "fails" (fail, saying what the last
+# column holds, leaving no archive or checksum file anywhere in its folder).
+hostile_cases='
+in_odd_path                       all      same
+abs_symlink_install               all      same
+rel_symlink_install               all      same
+symlink_or_copy_install           all      same
+with_destdir                      all      same
+with_tar_and_gzip_options         all      same
+with_git_dir_elsewhere            all      same
+without_gzip                      linux    fails  gzip is not on PATH
+with_tar_not_gnu                  linux    fails  is not GNU tar
+with_gzip_failing_part_way        linux    fails  failed (1) while making
+without_strip_nondeterminism      windows  fails  strip-nondeterminism is not on PATH
+with_strip_nondeterminism_failing windows  fails  failed (3) while making
+with_strip_nondeterminism_doing_nothing windows fails was not normalized
+before_1980                       all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19
+past_2038                         all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19
+past_64_bits                      all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19
+at_64_bit_limit                   all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19
+with_leading_zero                 all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19
+in_tree_git_refuses               all      fails  safe.directory
+with_broken_git_file              all      fails  has a .git, but its history cannot be read
+without_git                       all      fails  git is not installed
+in_tree_without_git               all      version has no git history: the archive is dated
+without_dpkg_query                all      fails  dpkg-query is not on PATH
+with_dpkg_knowing_nothing         all      fails  No Debian package holds
+as_txz                            all      fails  the TXZ generator is not supported
+as_7z                             all      fails  the 7Z generator is not supported
+'
+
+@test "in hostile conditions, cpack makes the same archive or fails, saying why, and leaves none" {
+    local reference=$BATS_TEST_TMPDIR/reference setup builds outcome message n=0 failures=0
+    make_archive "$reference" SOURCE_DATE_EPOCH=1234567890
+    make_archive "$reference-from-git" -u SOURCE_DATE_EPOCH
+    make_archive "$reference-from-version" "SOURCE_DATE_EPOCH=${BANNER_VERSION_TIME:?}"
+    while read -r setup builds outcome message; do
+        [[ -n $setup ]] || continue
+        n=$((n + 1))
+        if [[ $builds != all && $builds != "$(on_windows && echo windows || echo linux)" ]]; then
+            echo "# $setup: skipped, it applies to the $builds archive only" >&3
+            continue
+        fi
+        case_env=() case_options=() case_time=1234567890 case_folder=$BATS_TEST_TMPDIR/case-$n
+        if [[ $setup == in_tree_git_refuses ]] && ((EUID != 0)); then
+            echo "# $setup: skipped, giving a tree another owner needs root" >&3
+            continue
+        fi
+        "$setup"
+        mkdir -p "$case_folder"
+        echo stale >"$case_folder/$BANNER_ARCHIVE"
+        echo stale >"$case_folder/$BANNER_ARCHIVE.sha256"
+        local status=0 time_env=(-u SOURCE_DATE_EPOCH)
+        [[ -n $case_time ]] && time_env=("SOURCE_DATE_EPOCH=$case_time")
+        env "${time_env[@]}" "${case_env[@]}" "${CPACK_COMMAND:-cpack}" --config "$BANNER_BUILD_DIR/CPackConfig.cmake" \
+            -B "$case_folder" "${case_options[@]}" >"$case_folder.log" 2>&1 || status=$?
+        local expected=$reference
+        [[ -n $case_time ]] || expected=$reference-from-git
+        [[ $outcome == version ]] && expected=$reference-from-version
+        if ! check_hostile_case "$outcome" "$message" "$status" "$expected" "$case_folder"; then
+            echo "--- $setup (status $status): cpack said:"
+            cat "$case_folder.log"
+            failures=$((failures + 1))
+        fi
+    done <<<"$hostile_cases"
+    ((failures == 0))
+}
+
+# Checks the outcome of the case that has just run as its row says: given the outcome
+# and message, cpack's status, the folder of the archive it must equal and its own.
+check_hostile_case() {
+    local outcome=$1 message=$2 status=$3 expected=$4 folder=$5
+    if [[ $outcome != fails ]]; then
+        ((status == 0)) &&
+            cmp "$expected/$BANNER_ARCHIVE" "$folder/$BANNER_ARCHIVE" &&
+            cmp "$expected/$BANNER_ARCHIVE.sha256" "$folder/$BANNER_ARCHIVE.sha256" &&
+            tr -s ' \n' '  ' <"$folder.log" | grep -qF -- "$message"
+        return
+    fi
+    if ((status == 0)) || ! tr -s ' \n' '  ' <"$folder.log" | grep -qF -- "$message" ||
+        [[ -n $(find "$folder" -name "$BANNER_ARCHIVE*") ]]; then
+        echo "expected a failure saying '$message' and no archive; left:"
+        ls -A "$folder"
+        return 1
+    fi
 }

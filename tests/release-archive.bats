@@ -174,12 +174,13 @@ archive_entries() {
     fi
 }
 
-# Each runtime that may be linked in: the builds it is in, its name in the SBOM, its
-# copyright holder and a phrase of its licence's terms, as its notice must show them.
+# Each runtime that may be linked in: the builds it is in, its name and licence in the
+# SBOM, its copyright holder and a phrase of its licence's terms, as its notice must show
+# them.
 linked_runtimes='
-linux   | musl      | Rich Felker                    | Permission is hereby granted, free of charge
-all     | libgcc    | Free Software Foundation, Inc. | GCC RUNTIME LIBRARY EXCEPTION
-windows | mingw-w64 | the mingw-w64 project          | Redistributions in binary form must reproduce the accompanying
+linux   | musl      | MIT                                     | Rich Felker                    | Permission is hereby granted, free of charge
+all     | libgcc    | GPL-3.0-or-later WITH GCC-exception-3.1 | Free Software Foundation, Inc. | GCC RUNTIME LIBRARY EXCEPTION
+windows | mingw-w64 | ZPL-2.1 AND BSD-2-Clause AND BSD-3-Clause AND ISC AND LicenseRef-public-domain | the mingw-w64 project | Redistributions in binary form must reproduce the accompanying
 '
 
 # Prints the rows of linked_runtimes for this build.
@@ -203,7 +204,7 @@ unpack_notices() {
 @test "the archive holds the notice of each runtime linked in: its holder and its terms" {
     local packages notices sbom name holder terms
     unpack_notices
-    while IFS='|' read -r _ name holder terms; do
+    while IFS='|' read -r _ name _ holder terms; do
         name=$(xargs <<<"$name") holder=$(xargs <<<"$holder") terms=$(xargs <<<"$terms")
         grep -q "^  $name [0-9.]*, licence " "$notices" || {
             echo "the notices' head names no $name:"
@@ -258,7 +259,10 @@ unpack_notices() {
             echo "$name: version $version is not the upstream one of $debian_version"
             return 1
         }
-        [[ -n $licence ]]
+        [[ $licence == "$(this_builds_runtimes | awk -F ' *[|] *' -v name="$name" '$2 == name { print $3 }')" ]] || {
+            echo "$name: licence $licence, not the one in linked_runtimes"
+            return 1
+        }
         refs+=" $ref"
         # dpkg names a package with its architecture only when several may be installed.
         linked_package "$package" || linked_package "${package%:*}" || {
@@ -274,15 +278,45 @@ unpack_notices() {
         return 1
     }
 
-    # The tools that built it, each as installed.
-    local description
-    for description in "the compiler" "the linker" "the build system" "the C library"; do
-        grep -q "^tool $description|" <<<"$facts" || {
-            echo "the SBOM does not name $description"
+    # The tools that built it: the Debian package, at its installed version, of the
+    # compiler proper and the linker that the compiler runs, and of CMake; and the C
+    # library, the package of the musl or mingw-w64 component above.
+    local description program expected
+    while IFS='|' read -r description program; do
+        package=$(package_of_file "$program")
+        expected="tool $description|$package|$(installed_version "$package")"
+        expected+="|pkg:deb/debian/$package@$(installed_version "$package")?arch=$(package_architecture "$package")"
+        grep -qxF "$expected" <<<"$facts" || {
+            echo "the SBOM does not name $package, at its installed version, as $description"
             return 1
         }
-    done
-    grep -q "^tool the build system|cmake|$(dpkg-query --show --showformat='${Version}' cmake)|" <<<"$facts"
+    done <<TOOLS
+the compiler|$("$BANNER_CXX_COMPILER" -print-prog-name=cc1plus)
+the linker|$("$BANNER_CXX_COMPILER" -print-prog-name=ld)
+the build system|${CMAKE_COMMAND:-cmake}
+TOOLS
+    purl=$(awk '$1 == "component" && ($3 == "musl" || $3 == "mingw-w64") { print $5 }' <<<"$facts")
+    [[ $purl =~ ^pkg:deb/debian/([^@]+)@([^?]+) ]] &&
+        grep -qxF "tool the C library|${BASH_REMATCH[1]}|${BASH_REMATCH[2]}|$purl" <<<"$facts" || {
+        echo "the SBOM does not name the C library's package, $purl, among the tools"
+        return 1
+    }
+}
+
+# Prints the Debian package that holds the given program (found on PATH where it is not
+# a path), without its architecture.
+package_of_file() {
+    local file=$1
+    [[ $file == */* ]] || file=$(command -v "$file")
+    dpkg-query --search "$(realpath "$file")" | sed 's/: .*//; s/, .*//; s/:.*//'
+}
+
+installed_version() {
+    dpkg-query --show --showformat='${Version}\n' "$1" | head -n 1
+}
+
+package_architecture() {
+    dpkg-query --show --showformat='${Architecture}\n' "$1" | head -n 1
 }
 
 # Succeeds when the compiler links a file of the given Debian package, named as dpkg names

@@ -28,7 +28,10 @@ set(staged "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}")
 set(unpacked "${CPACK_TOPLEVEL_DIRECTORY}/unpacked")
 file(REMOVE_RECURSE "${unpacked}")
 file(MAKE_DIRECTORY "${unpacked}")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${archive}"
+# cmake -E tar is given paths relative to the folder it runs in: in the C locale it
+# cannot open an archive whose full path holds a letter that is not ASCII.
+file(RELATIVE_PATH archive_from_unpacked "${unpacked}" "${archive}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${archive_from_unpacked}"
     WORKING_DIRECTORY "${unpacked}"
     RESULT_VARIABLE status
     ERROR_VARIABLE errors)
@@ -50,8 +53,13 @@ if(NOT archive_entries STREQUAL expected_entries)
     stop_packaging("${CPACK_CREDIT_BANNER_ARCHIVE} does not hold the staged files.\n"
         "Staged:\n  ${expected_list}\nIn the archive:\n  ${archive_list}")
 endif()
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tf "${archive}"
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tf "${archive_from_unpacked}"
+    WORKING_DIRECTORY "${unpacked}"
+    RESULT_VARIABLE status
     OUTPUT_VARIABLE listed OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT status EQUAL 0 OR listed STREQUAL "")
+    stop_packaging("${CPACK_CREDIT_BANNER_ARCHIVE} as made cannot be listed")
+endif()
 string(REGEX REPLACE "/(\n|$)" "\\1" listed "${listed}")
 string(REPLACE "\n" ";" listed "${listed}")
 set(sorted "${listed}")

@@ -26,11 +26,17 @@ endfunction()
 if(CPACK_GENERATOR STREQUAL "TGZ")
     find_packaging_tool(tar tar tar)
     find_packaging_tool(gzip gzip gzip)
-    # --sort and --mtime=@ are GNU tar's.
+    # --sort and --mtime=@ are GNU tar's, and another gzip (busybox's, pigz) compresses
+    # to other bytes.
     execute_process(COMMAND "${tar}" --version OUTPUT_VARIABLE tar_version ERROR_QUIET)
     if(NOT tar_version MATCHES "^tar \\(GNU tar\\)")
         stop_packaging("${tar} is not GNU tar, which is needed to make "
             "${CPACK_CREDIT_BANNER_ARCHIVE}: put GNU tar (Debian package: tar) first on PATH")
+    endif()
+    execute_process(COMMAND "${gzip}" --version OUTPUT_VARIABLE gzip_version ERROR_QUIET)
+    if(NOT gzip_version MATCHES "^gzip [0-9]")
+        stop_packaging("${gzip} is not GNU gzip, which is needed to make "
+            "${CPACK_CREDIT_BANNER_ARCHIVE}: put GNU gzip (Debian package: gzip) first on PATH")
     endif()
     run_step("Archiving with ${tar} | ${gzip}"
         COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C
@@ -41,8 +47,11 @@ if(CPACK_GENERATOR STREQUAL "TGZ")
         OUTPUT_FILE "${remade}")
 elseif(CPACK_GENERATOR STREQUAL "ZIP")
     find_packaging_tool(strip_nondeterminism strip-nondeterminism strip-nondeterminism)
+    # Relative to the folder it runs in: in the C locale cmake -E tar cannot write to a
+    # full path that holds a letter that is not ASCII.
+    file(RELATIVE_PATH remade_from_top "${CPACK_TOPLEVEL_DIRECTORY}" "${remade}")
     run_step("Archiving with ${CMAKE_COMMAND} -E tar"
-        COMMAND "${CMAKE_COMMAND}" -E tar cf "${remade}" --format=zip -- "${CPACK_PACKAGE_FILE_NAME}"
+        COMMAND "${CMAKE_COMMAND}" -E tar cf "${remade_from_top}" --format=zip -- "${CPACK_PACKAGE_FILE_NAME}"
         WORKING_DIRECTORY "${CPACK_TOPLEVEL_DIRECTORY}")
     # Sorts the entries and fixes their modes, owners and times, in UTC whatever the
     # time zone.

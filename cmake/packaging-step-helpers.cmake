@@ -1,10 +1,17 @@
 # Shared by the steps cpack runs on each archive it has made.
 
-# Stops cpack with the given message, and takes the archive it has made away first, so
-# that it neither copies a wrong archive out nor writes a checksum that verifies one.
+# Stops cpack with the given message, its arguments joined, and takes the archive it has
+# made and the check's unpacked copy away first, so that it neither copies a wrong archive
+# out nor writes a checksum that verifies one.
 function(stop_packaging)
     file(REMOVE ${CPACK_PACKAGE_FILES})
-    list(JOIN ARGN "" text)
+    file(REMOVE_RECURSE "${CPACK_TOPLEVEL_DIRECTORY}/unpacked")
+    # By index, not by ARGN, which would split a message at its semicolons.
+    set(text "")
+    math(EXPR last "${ARGC} - 1")
+    foreach(index RANGE ${last})
+        string(APPEND text "${ARGV${index}}")
+    endforeach()
     message(FATAL_ERROR "${text}\nNo archive was made.")
 endfunction()
 

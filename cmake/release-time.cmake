@@ -46,7 +46,7 @@ function(stop_unread_history reason)
         "cannot be read, so the archive cannot be dated from its last commit: ${reason}\n"
         "Make git trust and read the folder (for a checkout owned by another user: "
         "git config --global --add safe.directory <folder>), or set SOURCE_DATE_EPOCH to "
-        "the time of the commit (git log -1 --format=%ct).")
+        "the time of the commit (git -c safe.directory='*' log -1 --format=%ct prints it).")
 endfunction()
 
 if(DEFINED ENV{SOURCE_DATE_EPOCH})

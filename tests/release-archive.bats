@@ -370,10 +370,18 @@ one_commit_tree() {
 in_odd_path() { case_folder="$BATS_TEST_TMPDIR/v1.0[rc] it's \"ü\" *?"; }
 without_gzip() { tools_except gzip; }
 with_tar_not_gnu() { fake_tool tar 'echo "bsdtar 3.6.2 - libarchive 3.6.2"'; }
-with_gzip_failing_part_way() { fake_tool gzip 'head -c 100; exit 1'; }
+# shellcheck disable=SC2016  # expanded by the fake tool
+with_gzip_failing_part_way() { fake_tool gzip '[ "$1" = --version ] && exec /usr/bin/gzip "$1"; head -c 100; exit 1'; }
+# pigz, say: it compresses the same stream to other bytes.
+# shellcheck disable=SC2016  # expanded by the fake tool
+with_gzip_not_gnu() { fake_tool gzip 'if [ "$1" = --version ]; then echo "pigz 2.6"; else exec /usr/bin/gzip -1 -n; fi'; }
 without_strip_nondeterminism() { tools_except strip-nondeterminism; }
 with_strip_nondeterminism_doing_nothing() { fake_tool strip-nondeterminism 'exit 0'; }
 with_strip_nondeterminism_failing() { fake_tool strip-nondeterminism 'exit 3'; }
+with_strip_nondeterminism_dating_otherwise() {
+    # shellcheck disable=SC2016  # expanded by the fake tool
+    fake_tool strip-nondeterminism 'exec /usr/bin/strip-nondeterminism --type zip --timestamp 1000000000 "$5"'
+}
 before_1980() { case_time=315532799; }
 past_2038() { case_time=2147483648; }
 past_64_bits() { case_time=9223372036854775808; }
@@ -427,7 +435,7 @@ as_7z() { case_options+=(-G 7Z); }
 # what cpack must do: "same" (succeed, with the archive and checksum of a run in a plain
 # folder, from the same environment), "version" (succeed, saying what the last column
 # holds, with the archive of the version's date) or "fails" (fail, saying what the last
-# column holds, leaving no archive or checksum file anywhere in its folder).
+# column holds, leaving no archive, checksum file or unpacked copy anywhere in its folder).
 hostile_cases='
 in_odd_path                       all      same
 abs_symlink_install               all      same
@@ -436,12 +444,14 @@ symlink_or_copy_install           all      same
 with_destdir                      all      same
 with_tar_and_gzip_options         all      same
 with_git_dir_elsewhere            all      same
-without_gzip                      linux    fails  gzip is not on PATH
+without_gzip                      linux    fails  gzip is not on PATH; it is needed
 with_tar_not_gnu                  linux    fails  is not GNU tar
 with_gzip_failing_part_way        linux    fails  failed (1) while making
+with_gzip_not_gnu                 linux    fails  is not GNU gzip
 without_strip_nondeterminism      windows  fails  strip-nondeterminism is not on PATH
 with_strip_nondeterminism_failing windows  fails  failed (3) while making
 with_strip_nondeterminism_doing_nothing windows fails was not normalized
+with_strip_nondeterminism_dating_otherwise windows fails is dated 1000000000, not 1234567890
 before_1980                       all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19
 past_2038                         all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19
 past_64_bits                      all      fails  from 315532800 (1980-01-01) to 2147483647 (2038-01-19
@@ -506,8 +516,8 @@ check_hostile_case() {
         return
     fi
     if ((status == 0)) || ! tr -s ' \n' '  ' <"$folder.log" | grep -qF -- "$message" ||
-        [[ -n $(find "$folder" -name "$BANNER_ARCHIVE*") ]]; then
-        echo "expected a failure saying '$message' and no archive; left:"
+        [[ -n $(find "$folder" -name "$BANNER_ARCHIVE*" -o -name unpacked) ]]; then
+        echo "expected a failure saying '$message' and no archive or unpacked copy; left:"
         ls -A "$folder"
         return 1
     fi

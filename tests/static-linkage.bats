@@ -8,6 +8,11 @@
 #   BANNER_PAGE_ALIGNMENT  the largest page size of that machine's kernels, which every
 #                          loaded segment must be aligned to, in bytes
 
+setup() {
+    # readelf's messages and field names are matched as it writes them in English.
+    export LC_ALL=C
+}
+
 @test "the executable has no dynamic section and no interpreter" {
     run "${READELF:-readelf}" --dynamic "$BANNER_EXE"
     [[ $status -eq 0 ]]

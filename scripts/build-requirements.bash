@@ -129,6 +129,14 @@ read_builds() {
         echo "CMakePresets.json has no workflow preset, so there is no build" >&2
         return 1
     fi
+    # A configure preset without a workflow would never be built or tested here.
+    local configure_presets unbuilt
+    configure_presets=$(cmake --list-presets | sed -n 's/^  "\([^"]*\)".*/\1/p') || return
+    unbuilt=$(grep -vxF -f <(printf '%s\n' "${builds[@]}") <<<"$configure_presets" || true)
+    if [[ -n $unbuilt ]]; then
+        echo "CMakePresets.json has configure presets without a workflow preset: $(xargs <<<"$unbuilt")" >&2
+        return 1
+    fi
 }
 
 # Reads the one option of the scripts that go over every build into $require_all.

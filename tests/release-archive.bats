@@ -428,6 +428,10 @@ with_tar_and_gzip_options() { case_env+=("TAR_OPTIONS=--exclude=*.1 --format=v7"
 with_destdir() { case_env+=("DESTDIR=$case_folder-destdir"); }
 without_dpkg_query() { tools_except dpkg-query; }
 with_dpkg_knowing_nothing() { fake_tool dpkg-query 'exit 1'; }
+without_post_build_scripts() { case_options+=(-D CPACK_POST_BUILD_SCRIPTS=); }
+with_set_destdir() { case_options+=(-D CPACK_SET_DESTDIR=ON); }
+with_install_prefix() { case_options+=(-D CPACK_PACKAGING_INSTALL_PREFIX=/usr); }
+with_other_file_name() { case_options+=(-D CPACK_PACKAGE_FILE_NAME=other); }
 as_txz() { case_options+=(-G TXZ); }
 as_7z() { case_options+=(-G 7Z); }
 
@@ -463,6 +467,10 @@ without_git                       all      fails  git is not installed
 in_tree_without_git               all      version has no git history: the archive is dated
 without_dpkg_query                all      fails  dpkg-query is not on PATH
 with_dpkg_knowing_nothing         all      fails  No Debian package holds
+without_post_build_scripts        all      fails  CPACK_POST_BUILD_SCRIPTS is
+with_set_destdir                  all      fails  would move the files of
+with_install_prefix               all      fails  would move the files of
+with_other_file_name              all      fails  CPACK_PACKAGE_FILE_NAME is
 as_txz                            all      fails  the TXZ generator is not supported
 as_7z                             all      fails  the 7Z generator is not supported
 '

@@ -17,7 +17,12 @@ set(known_runtimes
         "GPL-3.0-or-later WITH GCC-exception-3.1")
 
 function(stop_notices)
-    list(JOIN ARGN "" text)
+    # By index, not by ARGN, which would split a message at its semicolons.
+    set(text "")
+    math(EXPR last "${ARGC} - 1")
+    foreach(index RANGE ${last})
+        string(APPEND text "${ARGV${index}}")
+    endforeach()
     message(FATAL_ERROR "${text}\nWithout them the notices and SBOM of credit-banner "
         "cannot be made, and neither can its install or release archive.")
 endfunction()

@@ -115,6 +115,11 @@ tools_installed() {
     return 1
 }
 
+# Prints the names of the presets in a listing of cmake's --list-presets, one a line.
+preset_names() {
+    sed -n 's/^  "\([^"]*\)".*/\1/p'
+}
+
 # Reads the builds, the workflow presets of CMakePresets.json, into the array builds;
 # fails, saying why, when there are none to read.
 read_builds() {
@@ -124,14 +129,14 @@ read_builds() {
         return 1
     fi
     listing=$(cmake --workflow --list-presets) || return
-    mapfile -t builds < <(sed -n 's/^  "\([^"]*\)".*/\1/p' <<<"$listing")
+    mapfile -t builds < <(preset_names <<<"$listing")
     if ((${#builds[@]} == 0)); then
         echo "CMakePresets.json has no workflow preset, so there is no build" >&2
         return 1
     fi
     # A configure preset without a workflow would never be built or tested here.
     local configure_presets unbuilt
-    configure_presets=$(cmake --list-presets | sed -n 's/^  "\([^"]*\)".*/\1/p') || return
+    configure_presets=$(cmake --list-presets | preset_names) || return
     unbuilt=$(grep -vxF -f <(printf '%s\n' "${builds[@]}") <<<"$configure_presets" || true)
     if [[ -n $unbuilt ]]; then
         echo "CMakePresets.json has configure presets without a workflow preset: $(xargs <<<"$unbuilt")" >&2

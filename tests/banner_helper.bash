@@ -8,7 +8,8 @@
 #                    "linux" (the default), where each line ends with one line feed
 #   BANNER_EMULATOR_ENV  names of the variables the emulator needs to start
 # and, to the tests of installing and packaging, BANNER_BUILD_DIR, BANNER_VERSION,
-# CMAKE_COMMAND and CPACK_COMMAND.
+# BANNER_NOTICES_DIR (where a released build puts its notices and SBOM),
+# BANNER_CXX_COMPILER, CMAKE_COMMAND and CPACK_COMMAND.
 
 bats_require_minimum_version 1.5.0
 

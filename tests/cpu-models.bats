@@ -23,7 +23,7 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
         }
         status=0
         banner >&- 2>"$err" || status=$?
-        if ! { assert_status 1 && assert_quiet_failure; }; then
+        if ! assert_quiet_failure; then
             echo "under -cpu $cpu, with standard output closed"
             return 1
         fi

@@ -24,7 +24,8 @@ runs_for_this_build() {
 # Starts the runs as a job runner would, each by a shell of its own, all writing to
 # "file" (each opening $shared for appending, as `>>` does) or to "pipe" (one pipe, read
 # into $shared); leaves in $status xargs's exit status, 0 when every run succeeded. Each
-# run is given its number as an argument, which it ignores.
+# run is given its number as an argument, which it ignores; a run that fails says so, and
+# how it ended, on standard error.
 run_many_at_once() {
     local destination=$1 runs at_once
     read -r runs at_once < <(runs_for_this_build)
@@ -34,15 +35,25 @@ run_many_at_once() {
     # shellcheck disable=SC2016  # expanded by the shell of each run
     case $destination in
     file)
-        seq "$runs" | xargs -P "$at_once" -n 1 sh -c 'exec "$@" >>"$0"' "$shared" \
+        seq "$runs" | xargs -P "$at_once" -n 1 sh -c \
+            '"$@" >>"$0" || { echo "a run ended with status $?" >&2; exit 1; }' "$shared" \
             "${emulator[@]}" "$BANNER_EXE" 2>"$err" || status=$?
         ;;
     pipe)
-        seq "$runs" | xargs -P "$at_once" -n 1 sh -c 'exec "$@"' sh \
+        seq "$runs" | xargs -P "$at_once" -n 1 sh -c \
+            '"$@" || { echo "a run ended with status $?" >&2; exit 1; }' sh \
             "${emulator[@]}" "$BANNER_EXE" 2>"$err" | cat >"$shared"
         status=${PIPESTATUS[1]}
         ;;
     esac
+}
+
+# Shows what the runs wrote to standard error, which says why a run failed.
+show_errors() {
+    if [[ -s $err ]]; then
+        echo "their standard error began:"
+        head -n 20 "$err"
+    fi
 }
 
 # Prints the expected banner the given number of times.
@@ -58,6 +69,7 @@ banners() {
         banners "$expected_runs" >"$all"
         if ! { assert_status 0 && assert_empty "$err" && cmp "$all" "$shared"; }; then
             echo "$expected_runs runs into one $destination did not leave $expected_runs whole banners"
+            show_errors
             return 1
         fi
         rm "$shared"

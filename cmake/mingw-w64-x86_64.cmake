@@ -1,10 +1,14 @@
-# Cross-builds 64-bit Windows executables with Debian's mingw-w64 compilers, and runs
-# them under wine.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
+# Cross-builds 64-bit Windows executables with Debian's mingw-w64 compilers, as the
+# windows row of builds.table names them, and runs them under wine.
+include(${CMAKE_CURRENT_LIST_DIR}/build-table.cmake)
+build_table_read_build("${CREDIT_BANNER_BUILD}")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CREDIT_BANNER_BUILD)
 
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR ${CREDIT_BANNER_MACHINE})
+
+set(CMAKE_CXX_COMPILER ${CREDIT_BANNER_COMPILER})
+set(CMAKE_RC_COMPILER ${CREDIT_BANNER_BINUTILS}windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -13,9 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # Only the tests need wine: without it the build still configures, builds and packages,
 # and the test step fails saying what to install.
-set(CREDIT_BANNER_EMULATOR wine)
-set(CREDIT_BANNER_EMULATOR_PACKAGE wine)
-find_program(WINE_EXECUTABLE NAMES wine wine64 PATHS /usr/lib/wine)
+find_program(WINE_EXECUTABLE NAMES ${CREDIT_BANNER_EMULATOR} wine64 PATHS /usr/lib/wine)
 if(WINE_EXECUTABLE)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXECUTABLE})
 endif()

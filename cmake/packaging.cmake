@@ -32,8 +32,9 @@ set(CPACK_CREDIT_BANNER_ARCHIVE ${CREDIT_BANNER_RELEASE_ARCHIVE})
 set(CPACK_CREDIT_BANNER_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_CREDIT_BANNER_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR})
 # The time of the archives' entries when neither SOURCE_DATE_EPOCH nor git history is
-# there to give one: 2026-12-20, the date of this version. Set it anew with the version.
-set(CPACK_CREDIT_BANNER_VERSION_TIME 1797724800)
+# there to give one: the start of the version's date.
+include(${CMAKE_CURRENT_LIST_DIR}/version-date.cmake)
+unix_time_of_date(${CREDIT_BANNER_VERSION_DATE} CPACK_CREDIT_BANNER_VERSION_TIME)
 
 include(CPack)
 

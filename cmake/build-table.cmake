@@ -1,0 +1,88 @@
+# Reads builds.table, the one table of what differs from one build to the next.
+include_guard(GLOBAL)
+
+set(CREDIT_BANNER_BUILD_TABLE ${CMAKE_CURRENT_LIST_DIR}/../builds.table)
+cmake_path(NORMAL_PATH CREDIT_BANNER_BUILD_TABLE)
+# A change to the table configures the build again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CREDIT_BANNER_BUILD_TABLE})
+
+# Sets <header> to the names of the section's columns, and <rows> to its rows; each is a
+# list of entries whose cells are joined by "|", with the blanks around them taken away.
+# The header is the section's comment line that holds a "|".
+function(build_table_section section header rows)
+    file(STRINGS "${CREDIT_BANNER_BUILD_TABLE}" lines)
+    set(current "")
+    set(found_header "")
+    set(found_rows "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^\\[(.*)\\]$")
+            set(current "${CMAKE_MATCH_1}")
+            continue()
+        endif()
+        if(NOT current STREQUAL section OR line MATCHES "^[ \t]*$")
+            continue()
+        endif()
+        string(REGEX REPLACE "[ \t]*\\|[ \t]*" "|" cells "${line}")
+        string(STRIP "${cells}" cells)
+        if(cells MATCHES "^#[ \t]*(.*\\|.*)$")
+            set(found_header "${CMAKE_MATCH_1}")
+        elseif(NOT cells MATCHES "^#")
+            list(APPEND found_rows "${cells}")
+        endif()
+    endforeach()
+    if(found_header STREQUAL "" OR found_rows STREQUAL "")
+        message(FATAL_ERROR "${CREDIT_BANNER_BUILD_TABLE} has no [${section}] table")
+    endif()
+    set(${header} "${found_header}" PARENT_SCOPE)
+    set(${rows} "${found_rows}" PARENT_SCOPE)
+endfunction()
+
+# Splits a row joined by "|" into the list <result>, keeping empty cells.
+function(build_table_cells row result)
+    string(REPLACE ";" "\\;" row "${row}")
+    string(REPLACE "|" ";" cells "${row}|")
+    list(POP_BACK cells)
+    set(${result} "${cells}" PARENT_SCOPE)
+endfunction()
+
+# Sets CREDIT_BANNER_<COLUMN> to each cell of the given build's row, the column's name in
+# capitals with "_" for its blanks (CREDIT_BANNER_ELF_MACHINE, say). Stops, listing the
+# builds, when the table has none of that name.
+function(build_table_read_build build)
+    build_table_section(builds header rows)
+    build_table_cells("${header}" columns)
+    set(known "")
+    foreach(row IN LISTS rows)
+        build_table_cells("${row}" cells)
+        list(GET cells 0 name)
+        list(APPEND known ${name})
+        if(NOT name STREQUAL build)
+            continue()
+        endif()
+        foreach(column IN LISTS columns)
+            string(TOUPPER "${column}" variable)
+            string(REPLACE " " "_" variable "${variable}")
+            list(POP_FRONT cells cell)
+            set(CREDIT_BANNER_${variable} "${cell}" PARENT_SCOPE)
+        endforeach()
+        return()
+    endforeach()
+    list(JOIN known ", " known)
+    message(FATAL_ERROR "CREDIT_BANNER_BUILD is '${build}', not one of the builds of "
+        "${CREDIT_BANNER_BUILD_TABLE}: ${known}")
+endfunction()
+
+# Sets <result> to the Debian package of the command (or file) in the table's [tools].
+function(build_table_tool_package command result)
+    build_table_section(tools header rows)
+    foreach(row IN LISTS rows)
+        build_table_cells("${row}" cells)
+        list(GET cells 0 tool)
+        if(tool STREQUAL command)
+            list(GET cells 1 package)
+            set(${result} ${package} PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    message(FATAL_ERROR "${CREDIT_BANNER_BUILD_TABLE} names no package for ${command}")
+endfunction()

@@ -1,0 +1,166 @@
+# shellcheck shell=bash
+# Reads builds.table, the one table of the builds and of what each one, and each of the
+# other checks, needs. Sourced by the scripts that go over the builds.
+
+build_table=$(dirname "${BASH_SOURCE[0]}")/../builds.table
+
+# Prints the given columns, by the names in the header, of each row of the table's
+# [section], one row a line, the cells separated by "|".
+table_select() {
+    local section=$1
+    shift
+    awk -v section="[$section]" -v wanted="$(IFS='|' && echo "$*")" '
+        function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); return s }
+        /^\[/ { inside = ($0 == section); next }
+        !inside || /^[ \t]*$/ { next }
+        /^#/ {
+            if (index($0, "|")) {
+                n = split(substr($0, 2), names, "|")
+                for (i = 1; i <= n; i++) column[trim(names[i])] = i
+            }
+            next
+        }
+        {
+            split($0, cells, "|")
+            k = split(wanted, w, "|")
+            line = ""
+            for (i = 1; i <= k; i++) {
+                if (!(w[i] in column)) {
+                    print "builds.table: [" section "] has no column " w[i] > "/dev/stderr"
+                    exit 2
+                }
+                line = line (i > 1 ? "|" : "") trim(cells[column[w[i]]])
+            }
+            print line
+        }' "$build_table"
+}
+
+# Prints the given column of the given build's row.
+build_cell() {
+    table_select builds build "$2" | awk -F '|' -v build="$1" '$1 == build { print $2 }'
+}
+
+# Prints, one a line, "kind name package" for each thing the given build or check needs
+# (to build, to test, or both when no second argument is given): a command or a file
+# from the shared tools, or a Debian package of the build's own.
+requirements_of() {
+    local user=$1 phase=${2-} tool package needed_to users patterns pattern
+    while IFS='|' read -r tool package needed_to users; do
+        [[ -z $phase || $phase == "$needed_to" ]] || continue
+        read -ra patterns <<<"$users"
+        for pattern in "${patterns[@]}"; do
+            # shellcheck disable=SC2053  # a user in the table is a pattern
+            if [[ $user == $pattern ]]; then
+                if [[ $tool == /* ]]; then
+                    echo "file $tool $package"
+                else
+                    echo "command $tool $package"
+                fi
+                break
+            fi
+        done
+    done < <(table_select tools command package "needed to" users)
+    local column packages
+    for column in "to build" "to test"; do
+        [[ -z $phase || "to $phase" == "$column" ]] || continue
+        read -ra packages <<<"$(build_cell "$user" "$column")"
+        for package in "${packages[@]}"; do
+            echo "package $package $package"
+        done
+    done
+}
+
+# Succeeds when this machine has the requirement: kind and name, as requirements_of
+# prints them.
+requirement_present() {
+    case $1 in
+    command) command -v "$2" >/dev/null ;;
+    file) [[ -e $2 ]] ;;
+    package) [[ $(dpkg-query --show --showformat='${db:Status-Status}' "$2" 2>/dev/null) == installed ]] ;;
+    esac
+}
+
+# Prints "name package" for each requirement of the given build or check (to build, to
+# test, or both when no second argument is given) that this machine lacks.
+missing_tools() {
+    local kind name package
+    requirements_of "$@" | while read -r kind name package; do
+        requirement_present "$kind" "$name" || echo "$name $package"
+    done
+}
+
+# Succeeds when the given build runs under qemu, so that its times would be the emulator's.
+runs_under_qemu() {
+    [[ $(build_cell "$1" emulator) == qemu-* ]]
+}
+
+# Prints, once each, the architectures that the given packages name as "package:arch",
+# which apt installs only once that architecture has been added.
+package_architectures() {
+    printf '%s\n' "$@" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u
+}
+
+# Succeeds when this machine has everything the given build or check needs (to build, to
+# test, or both when no second argument is given); otherwise says which are missing and
+# how to install them, and fails.
+tools_installed() {
+    local missing packages architectures architecture install
+    missing=$(missing_tools "$@")
+    [[ -z $missing ]] && return
+    packages=$(cut -d' ' -f2 <<<"$missing" | sort -u | xargs)
+    install="sudo apt-get install $packages"
+    # shellcheck disable=SC2086  # one word a package
+    architectures=$(package_architectures $packages)
+    if [[ -n $architectures ]]; then
+        install="sudo apt-get update && $install"
+        for architecture in $architectures; do
+            install="sudo dpkg --add-architecture $architecture && $install"
+        done
+    fi
+    echo "Skipping $1: $(cut -d' ' -f1 <<<"$missing" | xargs) not found. Install with: $install"
+    return 1
+}
+
+# Prints the names of the presets in a listing of cmake's --list-presets, one a line.
+preset_names() {
+    sed -n 's/^  "\([^"]*\)".*/\1/p'
+}
+
+# Reads the builds of the table into the array builds; fails, saying why, when there are
+# none, or when they are not exactly the configure and workflow presets of
+# CMakePresets.json, which would then build or test something else.
+# shellcheck disable=SC2034  # read by the scripts that source this file
+read_builds() {
+    mapfile -t builds < <(table_select builds build)
+    if ((${#builds[@]} == 0)); then
+        echo "builds.table has no build" >&2
+        return 1
+    fi
+    if ! command -v cmake >/dev/null; then
+        echo "cmake not found, which reads the presets. Install with: sudo apt-get install cmake" >&2
+        return 1
+    fi
+    local kind listing
+    for kind in configure workflow; do
+        listing=$(cmake --list-presets="$kind" | preset_names) || return
+        if [[ $listing != "$(printf '%s\n' "${builds[@]}")" ]]; then
+            echo "The $kind presets of CMakePresets.json are not the builds of builds.table, in its order:" \
+                "$(xargs <<<"$listing"); the table has: ${builds[*]}" >&2
+            return 1
+        fi
+    done
+}
+
+# Reads the one option of the scripts that go over every build into $require_all.
+# shellcheck disable=SC2034  # read by the scripts that source this file
+parse_require_all_option() {
+    require_all=false
+    case ${1-} in
+    --require-all) require_all=true ;;
+    "") ;;
+    *)
+        echo "usage: $0 [--require-all]" >&2
+        exit 2
+        ;;
+    esac
+}

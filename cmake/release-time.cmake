@@ -1,8 +1,15 @@
-# Gives every entry of a release archive one time, in SOURCE_DATE_EPOCH, which CPack, the
-# normalizing step and the SBOM all take. The builder's own SOURCE_DATE_EPOCH wins; then
-# the time of the source tree's last commit; then, for a tree without git history, the
-# version's date. A tree whose history git cannot read stops the packaging: its archive
-# would silently get another date, and so other bytes, than the published one.
+# The time a release is dated, and the commit it is made from: every entry of its archives
+# and packages carries that time, and its SBOM both. The builder's own SOURCE_DATE_EPOCH
+# wins; then the time of the source tree's last commit; then, for a tree without git
+# history, the start of the version's date. A tree whose history git cannot read stops
+# the configuration: its release would silently get another date, and so other bytes,
+# than the published one.
+#
+# Included by the project, it sets CREDIT_BANNER_RELEASE_TIME and
+# CREDIT_BANNER_SOURCE_COMMIT (empty without history). Run as a script,
+#   cmake -D source_dir=DIR -D version_date=YYYY-MM-DD -P release-time.cmake
+# it prints the two on one line, the time first, or fails saying why.
+include(${CMAKE_CURRENT_LIST_DIR}/version-date.cmake)
 
 # A zip entry keeps its time as 32-bit Unix time and as a DOS date, which starts in 1980.
 set(earliest_release_time 315532800) # 1980-01-01 00:00:00 UTC
@@ -14,13 +21,13 @@ function(check_release_time time origin)
             OR time LESS earliest_release_time OR time GREATER latest_release_time)
         message(FATAL_ERROR "${origin} must be a whole number of seconds from "
             "${earliest_release_time} (1980-01-01) to ${latest_release_time} (2038-01-19 "
-            "03:14:07 UTC), which both archive formats can hold, not '${time}'")
+            "03:14:07 UTC), which every release format can hold, not '${time}'")
     endif()
 endfunction()
 
 # Runs git on the source tree alone: none of the builder's GIT_* variables may point it
 # at another repository, index or object store.
-function(git_in_source_tree result output)
+function(git_in_source_tree source_dir result output)
     execute_process(COMMAND "${CMAKE_COMMAND}" -E environment
         OUTPUT_VARIABLE environment)
     string(REGEX MATCHALL "(^|\n)GIT_[A-Za-z0-9_]*=" git_variables "${environment}")
@@ -31,7 +38,7 @@ function(git_in_source_tree result output)
     endforeach()
     execute_process(
         COMMAND "${CMAKE_COMMAND}" -E env ${unset_options}
-            "${GIT_EXECUTABLE}" -C "${CPACK_CREDIT_BANNER_SOURCE_DIR}" ${ARGN}
+            "${GIT_EXECUTABLE}" -C "${source_dir}" ${ARGN}
         RESULT_VARIABLE status
         OUTPUT_VARIABLE out
         ERROR_VARIABLE out
@@ -41,43 +48,74 @@ function(git_in_source_tree result output)
     set(${output} "${out}" PARENT_SCOPE)
 endfunction()
 
-function(stop_unread_history reason)
-    message(FATAL_ERROR "${CPACK_CREDIT_BANNER_SOURCE_DIR} has a .git, but its history "
-        "cannot be read, so the archive cannot be dated from its last commit: ${reason}\n"
+function(stop_unread_history source_dir reason)
+    message(FATAL_ERROR "${source_dir} has a .git, but its history cannot be read, so the "
+        "release cannot be dated from its last commit: ${reason}\n"
         "Make git trust and read the folder (for a checkout owned by another user: "
         "git config --global --add safe.directory <folder>), or set SOURCE_DATE_EPOCH to "
         "the time of the commit (git -c safe.directory='*' log -1 --format=%ct prints it).")
 endfunction()
 
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    check_release_time("$ENV{SOURCE_DATE_EPOCH}" SOURCE_DATE_EPOCH)
-    return()
-endif()
+# Sets <time> and <commit> for the source tree, and <depends> to the files of its git
+# history whose change makes them other (empty without history).
+function(release_time_of source_dir version_date time commit depends)
+    set(${commit} "" PARENT_SCOPE)
+    set(${depends} "" PARENT_SCOPE)
+    if(NOT EXISTS "${source_dir}/.git")
+        if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+            unix_time_of_date(${version_date} version_time)
+            message(STATUS "${source_dir} has no git history: the release is dated "
+                "${version_time}, the start of the version's date, ${version_date}")
+            set(${time} ${version_time} PARENT_SCOPE)
+        endif()
+    else()
+        find_program(GIT_EXECUTABLE git NO_CACHE NO_DEFAULT_PATH PATHS ENV PATH)
+        if(NOT GIT_EXECUTABLE)
+            stop_unread_history("${source_dir}" "git is not installed (Debian package: git)")
+        endif()
+        # Only the tree's own history counts, never that of a folder above it.
+        git_in_source_tree("${source_dir}" status top_level rev-parse --show-toplevel)
+        if(NOT status EQUAL 0)
+            stop_unread_history("${source_dir}" "${top_level}")
+        endif()
+        file(REAL_PATH "${source_dir}" real_source_dir)
+        if(NOT top_level STREQUAL real_source_dir)
+            stop_unread_history("${source_dir}" "git finds the repository of ${top_level} instead")
+        endif()
+        git_in_source_tree("${source_dir}" status commit_and_time log -1 --format=%H%n%ct)
+        if(NOT status EQUAL 0 OR NOT commit_and_time MATCHES "^([0-9a-f]+)\n(.*)$")
+            stop_unread_history("${source_dir}" "${commit_and_time}")
+        endif()
+        set(${commit} ${CMAKE_MATCH_1} PARENT_SCOPE)
+        set(commit_time "${CMAKE_MATCH_2}")
+        # A new commit, or another branch checked out, changes these.
+        set(history_files HEAD packed-refs)
+        git_in_source_tree("${source_dir}" status branch symbolic-ref -q HEAD)
+        if(status EQUAL 0)
+            list(APPEND history_files ${branch})
+        endif()
+        git_in_source_tree("${source_dir}" status paths rev-parse --path-format=absolute
+            --git-path ${history_files})
+        string(REPLACE "\n" ";" paths "${paths}")
+        set(existing "")
+        foreach(path IN LISTS paths)
+            if(EXISTS "${path}")
+                list(APPEND existing "${path}")
+            endif()
+        endforeach()
+        set(${depends} "${existing}" PARENT_SCOPE)
+        if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+            check_release_time("${commit_time}" "The last commit's time")
+            set(${time} ${commit_time} PARENT_SCOPE)
+        endif()
+    endif()
+    if(DEFINED ENV{SOURCE_DATE_EPOCH})
+        check_release_time("$ENV{SOURCE_DATE_EPOCH}" SOURCE_DATE_EPOCH)
+        set(${time} $ENV{SOURCE_DATE_EPOCH} PARENT_SCOPE)
+    endif()
+endfunction()
 
-if(NOT EXISTS "${CPACK_CREDIT_BANNER_SOURCE_DIR}/.git")
-    message(STATUS "${CPACK_CREDIT_BANNER_SOURCE_DIR} has no git history: the archive is "
-        "dated ${CPACK_CREDIT_BANNER_VERSION_TIME}, the version's date")
-    set(ENV{SOURCE_DATE_EPOCH} ${CPACK_CREDIT_BANNER_VERSION_TIME})
-    return()
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    release_time_of("${source_dir}" "${version_date}" time commit depends)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${time} ${commit}")
 endif()
-
-find_program(GIT_EXECUTABLE git NO_DEFAULT_PATH PATHS ENV PATH)
-if(NOT GIT_EXECUTABLE)
-    stop_unread_history("git is not installed (Debian package: git)")
-endif()
-# Only the tree's own history counts, never that of a folder above it.
-git_in_source_tree(status top_level rev-parse --show-toplevel)
-if(NOT status EQUAL 0)
-    stop_unread_history("${top_level}")
-endif()
-file(REAL_PATH "${CPACK_CREDIT_BANNER_SOURCE_DIR}" source_dir)
-if(NOT top_level STREQUAL source_dir)
-    stop_unread_history("git finds the repository of ${top_level} instead")
-endif()
-git_in_source_tree(status commit_time log -1 --format=%ct)
-if(NOT status EQUAL 0)
-    stop_unread_history("${commit_time}")
-endif()
-check_release_time("${commit_time}" "The last commit's time")
-message(STATUS "The archive's entries are dated ${commit_time}, the time of the last commit")
-set(ENV{SOURCE_DATE_EPOCH} ${commit_time})

@@ -124,3 +124,19 @@ assert_banner_run() {
 assert_quiet_failure() {
     assert_status "${1:-1}" && assert_empty "$err" && assert_workdir_untouched
 }
+
+# Fails, naming the Debian package that installs it as builds.table says, unless the
+# command is on PATH (or, for a path, the file is there).
+require_tool() {
+    if [[ $1 == /* ]]; then
+        [[ -e $1 ]] && return
+    else
+        command -v "$1" >/dev/null && return
+    fi
+    local package
+    # shellcheck source=scripts/build-table.bash
+    package=$(source "$BATS_TEST_DIRNAME/../scripts/build-table.bash" &&
+        table_select tools command package | awk -F '|' -v command="$1" '$1 == command { print $2 }')
+    echo "$1 is not installed, and the test needs it: sudo apt-get install ${package:-(builds.table names none)}"
+    return 1
+}

@@ -1,21 +1,22 @@
 #!/usr/bin/env bats
-# `cmake --install` puts the executable in bin/ and its documentation beside it.
+# `cmake --install` puts the executable in bin/ and its documentation and licences beside it.
 
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
 
+# The files of an install, with the licence notices and SBOM of the code linked into it
+# in a released build.
 expected_files() {
     {
+        local documents=share/doc/credit-banner/
         if on_windows; then
-            printf '%s\n' README.txt bin/credit-banner.exe
+            printf '%s\n' README.txt LICENSE.txt bin/credit-banner.exe
+            documents=""
         else
-            printf '%s\n' bin/credit-banner share/man/man1/credit-banner.1
+            printf '%s\n' bin/credit-banner share/man/man1/credit-banner.1 share/doc/credit-banner/LICENSE
         fi
-        # A released build installs the notices and SBOM of the code linked into it.
-        if [[ -n ${BANNER_NOTICES_DIR-} ]]; then
-            local folder=$BANNER_NOTICES_DIR/
-            folder=${folder#./}
-            printf '%s\n' "${folder}THIRD-PARTY-NOTICES.txt" "${folder}credit-banner.cdx.json"
+        if [[ ${BANNER_RELEASED:?} == yes ]]; then
+            printf "$documents%s\n" THIRD-PARTY-NOTICES.txt credit-banner.cdx.json
         fi
     } | LC_ALL=C sort
 }

@@ -66,10 +66,7 @@ traced_banner() {
     if on_windows; then
         skip "wine writes for the program through a descriptor of its own, which a trace cannot tell from wine's others; the concurrent runs cover this build"
     fi
-    command -v strace >/dev/null || {
-        echo "strace is not installed: sudo apt-get install strace"
-        return 1
-    }
+    require_tool strace
 
     local destination writes opens_for_writing network
     for destination in file pipe; do

@@ -78,10 +78,8 @@ run_into_pipe_without_reader() {
     if on_windows; then
         skip "wine closes its own descriptor of the program's output, never descriptor 1, whose close the launcher fails"
     fi
-    command -v c++ >/dev/null || {
-        echo "the launcher that fails the close needs c++: sudo apt-get install g++"
-        return 1
-    }
+    # The launcher that fails the close is built for this machine.
+    require_tool c++
     local launcher=$BATS_TEST_TMPDIR/fail-stdout-close
     c++ -std=c++17 -O2 -o "$launcher" "$BATS_TEST_DIRNAME/fail_stdout_close.cpp"
     status=0

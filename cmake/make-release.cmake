@@ -1,0 +1,44 @@
+# Run by cpack (as the package script of CPack's External generator) once it has installed
+# every component of the release into one staged tree: checks that tree against the
+# build's own files, makes each release file of the build from it, once, reads each back
+# with the tools its users read it with and compares what it holds with the build's files
+# again, and only then writes the checksums. Any failure takes all it made away and stops
+# cpack. Nothing here is taken from cpack's settings but where CPack staged the tree.
+if(NOT DEFINED release_record)
+    message(FATAL_ERROR "cpack read no record of this build's release: run it with the "
+        "build's own settings, as cpack --preset <build> or cpack --config "
+        "<build folder>/CPackConfig.cmake")
+endif()
+include("${release_record}")
+set(release_work "${CPACK_TOPLEVEL_DIRECTORY}/release")
+include(${CMAKE_CURRENT_LIST_DIR}/release-steps.cmake)
+file(REMOVE_RECURSE "${release_work}")
+file(MAKE_DIRECTORY "${release_work}")
+# Every tool lists, sorts and dates alike, whoever runs it.
+set(ENV{LC_ALL} C)
+set(ENV{TZ} UTC)
+set(ENV{SOURCE_DATE_EPOCH} ${CREDIT_BANNER_RELEASE_TIME})
+
+foreach(component IN LISTS release_components)
+    compare_tree("The staged ${component} tree" "${CPACK_TEMPORARY_DIRECTORY}/${component}"
+        ${component})
+endforeach()
+
+set(made "")
+foreach(format name IN ZIP_LISTS release_formats release_file_names)
+    set(release_file "${release_work}/${name}")
+    if(format STREQUAL "tar.gz")
+        include(${CMAKE_CURRENT_LIST_DIR}/release-tarball.cmake)
+    else()
+        include(${CMAKE_CURRENT_LIST_DIR}/release-${format}.cmake)
+    endif()
+    list(APPEND made "${release_file}")
+    message(STATUS "${name}: made, and checked against the build's files")
+endforeach()
+
+foreach(file IN LISTS made)
+    file(SHA256 "${file}" hash)
+    cmake_path(GET file FILENAME name)
+    file(WRITE "${file}.sha256" "${hash}  ${name}\n")
+    list(APPEND CPACK_EXTERNAL_BUILT_PACKAGES "${file}" "${file}.sha256")
+endforeach()

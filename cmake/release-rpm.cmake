@@ -1,0 +1,142 @@
+# The RPM package of a Linux build, ${release_file}: the staged rpm tree, every entry
+# owned by root, rwxr-xr-x or rw-r--r--, dated the release time; made by rpmbuild from a
+# spec that only copies the tree, and read back by rpm, rpm2cpio and cpio.
+find_release_tool(rpmbuild rpmbuild)
+find_release_tool(rpm rpm)
+find_release_tool(rpm2cpio rpm2cpio)
+find_release_tool(cpio cpio)
+set(tree "${CPACK_TEMPORARY_DIRECTORY}/rpm")
+
+# The licence of what the package holds: the program's, and that of each component the
+# SBOM, made with the executable, says is linked into it.
+set(licences MIT)
+foreach(file IN LISTS release_files_rpm)
+    if(file MATCHES "\\.cdx\\.json\\|[0-9]+\\|(.*)$")
+        file(READ "${CMAKE_MATCH_1}" sbom)
+    endif()
+endforeach()
+string(JSON count LENGTH "${sbom}" components)
+math(EXPR last "${count} - 1")
+foreach(index RANGE ${last})
+    string(JSON expression GET "${sbom}" components ${index} licenses 0 expression)
+    string(REPLACE " AND " ";" terms "${expression}")
+    list(APPEND licences ${terms})
+endforeach()
+list(REMOVE_DUPLICATES licences)
+list(JOIN licences " AND " rpm_licence)
+
+# Each file with its mode; the folders of the program's own, named after it, besides.
+set(rpm_files "")
+expected_entries(rpm "/" "" entries)
+foreach(entry IN LISTS entries)
+    string(REGEX REPLACE " .*" "" path "${entry}")
+    if(path MATCHES "/credit-banner/$")
+        string(REGEX REPLACE "/$" "" path "${path}")
+        string(APPEND rpm_files "%dir %attr(0755,root,root) \"${path}\"\n")
+    elseif(NOT path MATCHES "/$")
+        set(kind "")
+        if(path MATCHES "^/usr/share/licenses/")
+            set(kind "%license ")
+        elseif(path MATCHES "^/usr/share/doc/")
+            set(kind "%doc ")
+        endif()
+        if(entry MATCHES " -rwx")
+            string(APPEND rpm_files "${kind}%attr(0755,root,root) \"${path}\"\n")
+        else()
+            string(APPEND rpm_files "${kind}%attr(0644,root,root) \"${path}\"\n")
+        endif()
+    endif()
+endforeach()
+unix_time_of_date(${CREDIT_BANNER_VERSION_DATE} version_time)
+set(ENV{SOURCE_DATE_EPOCH} ${version_time})
+string(TIMESTAMP rpm_changelog_date "%a %b %d %Y" UTC)
+set(ENV{SOURCE_DATE_EPOCH} ${CREDIT_BANNER_RELEASE_TIME})
+# rpmbuild's scripts cannot cd to a folder whose path holds a quote: it works in one of
+# its own, in the system's folder for temporary files, taken away after.
+if(DEFINED ENV{TMPDIR})
+    set(rpm_top "$ENV{TMPDIR}")
+else()
+    set(rpm_top /tmp)
+endif()
+string(RANDOM LENGTH 12 rpm_scratch)
+set(rpm_top "${rpm_top}/credit-banner-rpmbuild-${rpm_scratch}")
+set(release_scratch "${rpm_top}")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm/credit-banner.spec.in
+    "${rpm_top}/credit-banner.spec" @ONLY)
+
+# rpm's own settings only: none of the builder's ~/.rpmmacros.
+set(ENV{HOME} "${rpm_top}")
+set(ENV{CREDIT_BANNER_RPM_TREE} "${tree}")
+run_release_step("Making ${name} with ${rpmbuild}"
+    COMMAND "${rpmbuild}" -bb --target ${CREDIT_BANNER_RPM}-linux
+        --define "_topdir ${rpm_top}"
+        --define "_buildhost reproducible"
+        --define "use_source_date_epoch_as_buildtime 1"
+        --define "clamp_mtime_to_source_date_epoch 1"
+        --define "_build_id_links none"
+        --define "_binary_payload w9.xzdio"
+        --define "__os_install_post %{nil}"
+        "${rpm_top}/credit-banner.spec")
+set(rpm_made "${rpm_top}/RPMS/${CREDIT_BANNER_RPM}/${name}")
+if(NOT EXISTS "${rpm_made}")
+    stop_release("rpmbuild made no ${rpm_made}")
+endif()
+file(RENAME "${rpm_made}" "${release_file}")
+
+# Read with a database of its own, which reading a package needs, and by its name alone:
+# rpm takes brackets in a package's path for a pattern.
+set(rpm_query "${rpm}" --dbpath "${rpm_top}/rpmdb" --query --package)
+run_release_step("Reading ${name} with ${rpm}"
+    COMMAND ${rpm_query} --queryformat "%{NAME}|%{VERSION}|%{RELEASE}|%{ARCH}|%{LICENSE}" "${name}"
+    WORKING_DIRECTORY "${release_work}")
+set(expected "${PROJECT_NAME}|${PROJECT_VERSION}|1|${CREDIT_BANNER_RPM}|${rpm_licence}")
+if(NOT step_output STREQUAL expected)
+    stop_release("${name} says it is ${step_output}, not ${expected}")
+endif()
+run_release_step("Reading what ${name} requires with ${rpm}"
+    COMMAND ${rpm_query} --requires "${name}"
+    WORKING_DIRECTORY "${release_work}")
+string(REGEX MATCHALL "[^\n]+" requires "${step_output}")
+list(FILTER requires EXCLUDE REGEX "^rpmlib\\(")
+if(requires)
+    stop_release("${name} requires more than rpm's own features: ${requires}")
+endif()
+# Each entry as "<path> <mode> <owner> <group> <time>".
+run_release_step("Listing ${name} with ${rpm}" COMMAND ${rpm_query} --dump "${name}"
+    WORKING_DIRECTORY "${release_work}")
+string(REGEX MATCHALL "[^\n]+" lines "${step_output}")
+set(listed "")
+foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^(/[^ ]*) [0-9]+ ([0-9]+) [0-9a-f]+ 0?(04|010)0([0-7][0-7][0-7]) ([^ ]+) ([^ ]+) ")
+        stop_release("rpm listed an entry of ${name} that it cannot have made: ${line}")
+    endif()
+    set(path "${CMAKE_MATCH_1}")
+    set(kind "-")
+    if(CMAKE_MATCH_3 STREQUAL "04")
+        set(kind "d")
+        string(APPEND path "/")
+    endif()
+    list(APPEND listed "${path} ${kind}${CMAKE_MATCH_4} ${CMAKE_MATCH_5}/${CMAKE_MATCH_6} ${CMAKE_MATCH_2}")
+endforeach()
+list(SORT listed)
+# The files, and the folders the package owns, as rpm lists their modes.
+set(expected "")
+foreach(entry IN LISTS entries)
+    if(entry MATCHES "/ d" AND NOT entry MATCHES "/credit-banner/ d")
+        continue()
+    endif()
+    string(REPLACE "rwxr-xr-x" "755" entry "${entry}")
+    string(REPLACE "rw-r--r--" "644" entry "${entry}")
+    list(APPEND expected "${entry} root/root ${CREDIT_BANNER_RELEASE_TIME}")
+endforeach()
+compare_entries("${name}" "${listed}" "${expected}")
+set(unpacked "${release_work}/unpacked-rpm")
+file(MAKE_DIRECTORY "${unpacked}")
+run_release_step("Unpacking ${name} with ${rpm2cpio} and ${cpio}"
+    COMMAND "${rpm2cpio}" "${release_file}"
+    COMMAND "${cpio}" --extract --make-directories --quiet
+    WORKING_DIRECTORY "${unpacked}")
+compare_tree("${name}" "${unpacked}" rpm)
+file(REMOVE_RECURSE "${unpacked}")
+file(REMOVE_RECURSE "${rpm_top}")
+set(release_scratch "")

@@ -1,0 +1,146 @@
+# Shared by the steps that make and check the release files (see make-release.cmake).
+# They work in ${release_work}, where every file they make stands until the last check
+# has passed, and in ${release_scratch}, where a tool must work elsewhere.
+include(${CMAKE_CURRENT_LIST_DIR}/build-table.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/version-date.cmake)
+
+# Stops cpack with the given message, its arguments joined, and takes every file made so
+# far away first, so that no release file and no checksum is left to pass for a good one.
+function(stop_release)
+    foreach(folder IN ITEMS "${release_work}" "${CPACK_TEMPORARY_DIRECTORY}" "${release_scratch}")
+        if(NOT folder STREQUAL "")
+            file(REMOVE_RECURSE "${folder}")
+        endif()
+    endforeach()
+    # By index, not by ARGN, which would split a message at its semicolons.
+    set(text "")
+    math(EXPR last "${ARGC} - 1")
+    foreach(index RANGE ${last})
+        string(APPEND text "${ARGV${index}}")
+    endforeach()
+    message(FATAL_ERROR "${text}\nNo release file was made.")
+endfunction()
+
+# Sets <variable> to the path of the command, found on PATH and nowhere else, or stops,
+# naming it and its Debian package.
+function(find_release_tool variable command)
+    find_program(${variable} ${command} NO_CACHE NO_DEFAULT_PATH PATHS ENV PATH)
+    if(NOT ${variable})
+        build_table_tool_package(${command} package)
+        stop_release("${command} is not on PATH; the release of ${CREDIT_BANNER_BUILD} needs "
+            "it. Install it with: sudo apt-get install ${package}")
+    endif()
+    set(${variable} "${${variable}}" PARENT_SCOPE)
+endfunction()
+
+# Runs the commands of one step (execute_process arguments); stops, naming the step and
+# saying what the tools said, when any of them fails. OUTPUT_VARIABLE and the like may be
+# given, but not ERROR_VARIABLE or RESULTS_VARIABLE.
+function(run_release_step step)
+    execute_process(${ARGN} RESULTS_VARIABLE statuses ERROR_VARIABLE errors
+        OUTPUT_VARIABLE output)
+    foreach(status IN LISTS statuses)
+        if(NOT status STREQUAL "0")
+            list(JOIN statuses ", " statuses)
+            stop_release("${step} failed (${statuses}):\n${errors}")
+        endif()
+    endforeach()
+    set(step_output "${output}" PARENT_SCOPE)
+endfunction()
+
+# Sets <result> to the entries the given component holds, as a release file lists them:
+# "<path> <type and mode> <suffix>" lines sorted by path, each path with the given prefix,
+# folders ending in "/": each file of the build's record, and the folders that hold them,
+# rwxr-xr-x. The suffix says what else each entry must show: its owner and time, say.
+function(expected_entries component prefix suffix result)
+    set(entries "")
+    foreach(file IN LISTS release_files_${component})
+        string(REPLACE "|" ";" file "${file}")
+        list(GET file 0 path)
+        list(GET file 1 mode)
+        if(mode STREQUAL "755")
+            list(APPEND entries "${prefix}${path} -rwxr-xr-x ${suffix}")
+        else()
+            list(APPEND entries "${prefix}${path} -rw-r--r-- ${suffix}")
+        endif()
+        cmake_path(GET path PARENT_PATH folder)
+        while(NOT folder STREQUAL "")
+            list(APPEND entries "${prefix}${folder}/ drwxr-xr-x ${suffix}")
+            cmake_path(GET folder PARENT_PATH folder)
+        endwhile()
+    endforeach()
+    list(REMOVE_DUPLICATES entries)
+    list(TRANSFORM entries STRIP)
+    list(SORT entries)
+    set(${result} "${entries}" PARENT_SCOPE)
+endfunction()
+
+# Stops unless the two lists of entries are the same, saying what each holds.
+function(compare_entries what actual expected)
+    if(NOT actual STREQUAL expected)
+        string(REPLACE ";" "\n  " actual "${actual}")
+        string(REPLACE ";" "\n  " expected "${expected}")
+        stop_release("${what} does not hold what this build releases.\n"
+            "Expected:\n  ${expected}\nFound:\n  ${actual}")
+    endif()
+endfunction()
+
+# Checks that the folder holds exactly the files of the component, as regular files and
+# folders only, each the same to the byte as the file the build made.
+function(compare_tree what folder component)
+    if(NOT IS_DIRECTORY "${folder}")
+        stop_release("${what} is not there")
+    endif()
+    string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${folder}")
+    file(GLOB_RECURSE found LIST_DIRECTORIES true RELATIVE "${folder}" "${pattern}/*")
+    set(paths "")
+    foreach(entry IN LISTS found)
+        if(IS_SYMLINK "${folder}/${entry}")
+            stop_release("${what} holds a symbolic link, ${entry}: a release holds copies of "
+                "the files only")
+        elseif(IS_DIRECTORY "${folder}/${entry}")
+            list(APPEND paths "${entry}/")
+        else()
+            list(APPEND paths "${entry}")
+        endif()
+    endforeach()
+    list(SORT paths)
+    expected_entries(${component} "" "" expected)
+    list(TRANSFORM expected REPLACE " .*" "")
+    compare_entries("${what}" "${paths}" "${expected}")
+    foreach(file IN LISTS release_files_${component})
+        string(REPLACE "|" ";" file "${file}")
+        list(GET file 0 path)
+        list(GET file 2 product)
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${product}" "${folder}/${path}"
+            RESULT_VARIABLE different)
+        if(NOT different EQUAL 0)
+            stop_release("${path} in ${what} is not ${product}, the file the build made")
+        endif()
+    endforeach()
+endfunction()
+
+# Sets <result> to the entries of a listing by GNU tar's --verbose --full-time of one
+# release file, as "<path> <type and mode> <owner>/<group> <time>" sorted by path; folders
+# end in "/".
+function(tar_listing listing result)
+    string(REGEX REPLACE "\n$" "" listing "${listing}")
+    string(REPLACE ";" "\\;" listing "${listing}")
+    string(REPLACE "\n" ";" lines "${listing}")
+    set(entries "")
+    foreach(line IN LISTS lines)
+        if(NOT line MATCHES "^([^ ]+) ([^ ]+) +[0-9]+ ([0-9-]+ [0-9:]+) (.*)$")
+            stop_release("tar listed an entry it cannot have made: ${line}")
+        endif()
+        list(APPEND entries "${CMAKE_MATCH_4} ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3}")
+    endforeach()
+    list(SORT entries)
+    set(${result} "${entries}" PARENT_SCOPE)
+endfunction()
+
+# Sets <result> to the release time as GNU tar lists it in UTC.
+function(release_time_as_tar_lists_it result)
+    set(ENV{SOURCE_DATE_EPOCH} ${CREDIT_BANNER_RELEASE_TIME})
+    string(TIMESTAMP time "%Y-%m-%d %H:%M:%S" UTC)
+    set(${result} "${time}" PARENT_SCOPE)
+endfunction()

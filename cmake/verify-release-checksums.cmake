@@ -1,0 +1,21 @@
+# The last post-build step of cpack, after any that cpack was given: each release file
+# must still be the file whose checksum was written, or none is copied out.
+set(checked "")
+foreach(file IN LISTS CPACK_PACKAGE_FILES)
+    if(NOT EXISTS "${file}.sha256")
+        continue()
+    endif()
+    file(SHA256 "${file}" hash)
+    file(READ "${file}.sha256" checksum)
+    if(NOT checksum MATCHES "^${hash}  ")
+        foreach(made IN LISTS CPACK_PACKAGE_FILES)
+            file(REMOVE "${made}" "${made}.sha256")
+        endforeach()
+        message(FATAL_ERROR "${file} changed after it was checked and its checksum written: "
+            "a post-build step given to cpack changed it. No release file was made.")
+    endif()
+    list(APPEND checked "${file}")
+endforeach()
+if(NOT checked)
+    message(FATAL_ERROR "No release file was made to be checked.")
+endif()

@@ -1,0 +1,249 @@
+#!/usr/bin/env bats
+# Whatever cpack is told and whatever tools it finds, it makes the release files the build
+# makes with its own settings, byte for byte, or it fails, saying why, and leaves none.
+# What is tried depends on the format of the release files, not on the machine: the suite
+# runs in one build of each format.
+# shellcheck disable=SC2016  # the fake tools and CMake scripts are written as they run
+
+# shellcheck source=tests/banner_helper.bash
+source "$BATS_TEST_DIRNAME/banner_helper.bash"
+
+# The hostile conditions, each set up by one of these functions: they fill case_env with
+# assignments for env, case_options with options for cpack and case_folder with the
+# folder to package into.
+
+# A folder holding links to the system's commands except the given ones, which the case
+# gets as its whole PATH.
+tools_except() {
+    local tools=$case_folder-tools tool
+    mkdir -p "$tools"
+    cp --recursive --symbolic-link /usr/bin/. "$tools"
+    for tool in "$@"; do
+        rm -f "$tools/$tool"
+    done
+    case_env+=("PATH=$tools")
+}
+
+# Puts a script of the given name and body first on the case's PATH.
+fake_tool() {
+    local tools=$case_folder-tools
+    tools_except "$1"
+    printf '#!/bin/sh\n%s\n' "$2" >"$tools/$1"
+    chmod +x "$tools/$1"
+}
+
+# Writes a CMake script of the given body, for cpack to run.
+cmake_script() {
+    printf '%s\n' "$2" >"$case_folder-$1.cmake"
+    echo "$case_folder-$1.cmake"
+}
+
+in_odd_path() { case_folder="$BATS_TEST_TMPDIR/v1.0[rc] it's \"ü\" *?"; }
+abs_symlink_install() { case_env+=(CMAKE_INSTALL_MODE=ABS_SYMLINK); }
+rel_symlink_install() { case_env+=(CMAKE_INSTALL_MODE=REL_SYMLINK); }
+with_destdir() { case_env+=("DESTDIR=$case_folder-destdir"); }
+with_tool_options() { case_env+=("TAR_OPTIONS=--exclude=*.1 --format=v7" GZIP=-1 XZ_OPT=-0 ZIPOPT=-0); }
+with_home_settings() {
+    mkdir -p "$case_folder-home"
+    printf '%%_binary_payload w1.gzdio\n%%_buildhost elsewhere\n' >"$case_folder-home/.rpmmacros"
+    case_env+=("HOME=$case_folder-home")
+}
+without_gzip() { tools_except gzip; }
+with_tar_not_gnu() { fake_tool tar 'echo "bsdtar 3.6.2 - libarchive 3.6.2"'; }
+with_gzip_failing_part_way() { fake_tool gzip '[ "$1" = --version ] && exec /usr/bin/gzip "$1"; head -c 100; exit 1'; }
+# pigz, say: it compresses the same stream to other bytes.
+with_gzip_not_gnu() { fake_tool gzip 'if [ "$1" = --version ]; then echo "pigz 2.6"; else exec /usr/bin/gzip -1 -n "$@"; fi'; }
+# It says it is GNU gzip, and leaves bytes after the stream it writes.
+with_gzip_adding_bytes() {
+    fake_tool gzip 'case "$*" in --version | *-t* | *-d*) exec /usr/bin/gzip "$@" ;; esac
+/usr/bin/gzip "$@" && printf "trailing"'
+}
+without_dpkg_deb() { tools_except dpkg-deb; }
+with_dpkg_deb_failing() { fake_tool dpkg-deb 'echo "dpkg-deb: out of space" >&2; exit 2'; }
+without_rpmbuild() { tools_except rpmbuild; }
+without_strip_nondeterminism() { tools_except strip-nondeterminism; }
+with_strip_nondeterminism_doing_nothing() { fake_tool strip-nondeterminism 'exit 0'; }
+with_strip_nondeterminism_failing() { fake_tool strip-nondeterminism 'exit 3'; }
+with_strip_nondeterminism_dating_otherwise() {
+    fake_tool strip-nondeterminism 'exec /usr/bin/strip-nondeterminism --type zip --timestamp 1000000000 "$5"'
+}
+without_unzip() { tools_except unzip; }
+# A project of its own, whose install puts another program where the build's goes.
+another_builds_install() {
+    local other=$case_folder-other
+    mkdir -p "$other/source"
+    printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(other NONE)' \
+        'file(WRITE ${CMAKE_BINARY_DIR}/credit-banner "another program\n")' \
+        'install(PROGRAMS ${CMAKE_BINARY_DIR}/credit-banner DESTINATION bin)' >"$other/source/CMakeLists.txt"
+    "${CMAKE_COMMAND:-cmake}" -S "$other/source" -B "$other/build" >/dev/null
+    case_options+=(-D "CPACK_INSTALL_CMAKE_PROJECTS=$other/build;other;ALL;/")
+}
+moved_tree() { case_options+=(-D "CPACK_INSTALL_CMAKE_PROJECTS=$BANNER_BUILD_DIR;credit-banner;ALL;/sub"); }
+with_extra_directory() {
+    mkdir -p "$case_folder-extra"
+    echo extra >"$case_folder-extra/extra.txt"
+    case_options+=(-D "CPACK_INSTALLED_DIRECTORIES=$case_folder-extra;/extra")
+}
+with_install_script() {
+    case_options+=(-D "CPACK_INSTALL_SCRIPTS=$(cmake_script install \
+        'file(WRITE "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/extra.txt" "extra\n")')")
+}
+with_pre_build_script() {
+    case_options+=(-D "CPACK_PRE_BUILD_SCRIPTS=$(cmake_script pre-build \
+        'file(WRITE "${CPACK_TEMPORARY_DIRECTORY}/program/bin/extra" "extra\n")')")
+}
+with_post_build_script_appending() {
+    case_options+=(-D "CPACK_POST_BUILD_SCRIPTS=$(cmake_script post-build \
+        'foreach(file IN LISTS CPACK_PACKAGE_FILES)
+    if(NOT file MATCHES "[.](sha256|json)$")
+        file(APPEND "${file}" "appended")
+    endif()
+endforeach()')")
+}
+without_post_build_scripts() { case_options+=(-D CPACK_POST_BUILD_SCRIPTS=); }
+with_other_extension() { case_options+=(-D CPACK_ARCHIVE_FILE_EXTENSION=.tgz); }
+with_other_file_name() { case_options+=(-D CPACK_PACKAGE_FILE_NAME=other); }
+with_set_destdir() { case_options+=(-D CPACK_SET_DESTDIR=ON); }
+with_install_prefix() { case_options+=(-D CPACK_PACKAGING_INSTALL_PREFIX=/usr); }
+with_fewer_components() { case_options+=(-D CPACK_COMPONENTS_ALL=program); }
+with_stripping() { case_options+=(-D CPACK_STRIP_FILES=ON); }
+with_packaging_step_emptied() {
+    case_options+=(-D CPACK_EXTERNAL_PACKAGE_SCRIPT= -D CPACK_EXTERNAL_ENABLE_STAGING=OFF)
+}
+without_project_settings() { case_options+=(-D CPACK_PROJECT_CONFIG_FILE=); }
+as_txz() { case_options+=(-G TXZ); }
+as_zip() { case_options+=(-G ZIP); }
+
+# Each row: the case's function; the formats it applies to (all, or the release file
+# names it concerns, by pattern); and what cpack must do: "same" (succeed, with the release
+# files and checksums of a run in a plain folder), "fails" (fail, saying what the last
+# column holds, leaving no release file or checksum anywhere in its folder) or "unread"
+# (fail the same way, without the project's settings, which are what removes the release
+# files an earlier run left: those may stay, but no other).
+hostile_cases='
+in_odd_path                        all       same
+abs_symlink_install                all       same
+rel_symlink_install                all       same
+with_destdir                       all       same
+with_tool_options                  all       same
+with_home_settings                 all       same
+without_post_build_scripts         all       same
+with_other_extension               all       same
+with_other_file_name               all       same
+with_packaging_step_emptied        all       same
+without_gzip                       *.tar.gz  fails  gzip is not on PATH; the release of
+with_tar_not_gnu                   *.tar.gz  fails  is not GNU tar
+with_gzip_failing_part_way         *.tar.gz  fails  gzip failed (
+with_gzip_not_gnu                  *.tar.gz  fails  is not GNU gzip
+with_gzip_adding_bytes             *.tar.gz  fails  with /
+without_dpkg_deb                   *.deb     fails  dpkg-deb is not on PATH
+with_dpkg_deb_failing              *.deb     fails  dpkg-deb: out of space
+without_rpmbuild                   *.rpm     fails  rpmbuild is not on PATH
+without_strip_nondeterminism       *.zip     fails  strip-nondeterminism is not on PATH
+with_strip_nondeterminism_failing  *.zip     fails  strip-nondeterminism failed (3)
+with_strip_nondeterminism_doing_nothing *.zip fails does not hold what this build releases
+with_strip_nondeterminism_dating_otherwise *.zip fails does not hold what this build releases
+without_unzip                      *.zip     fails  unzip is not on PATH
+another_builds_install             all       fails  does not hold what this build releases
+moved_tree                         all       fails  is not there
+with_extra_directory               all       same
+with_install_script                all       same
+with_pre_build_script              all       fails  does not hold what this build releases
+with_post_build_script_appending   all       fails  changed after it was checked
+with_set_destdir                   all       fails  does not hold what this build releases
+with_install_prefix                all       fails  does not hold what this build releases
+with_fewer_components              *.deb     fails  is not there
+with_stripping                     all       same
+without_project_settings           all       unread read no record of this build
+as_txz                             all       fails  not TXZ
+as_zip                             all       fails  not ZIP
+'
+
+# Succeeds when the case's formats take in one of this build's release files.
+applies_here() {
+    local name
+    [[ $1 == all ]] && return
+    for name in $BANNER_RELEASE_FILES; do
+        # shellcheck disable=SC2053  # the row's formats are a pattern
+        [[ $name == $1 ]] && return
+    done
+    return 1
+}
+
+@test "in hostile conditions, cpack makes the same release or fails, saying why, and leaves none" {
+    local reference=$BATS_TEST_TMPDIR/reference setup formats outcome message n=0 failures=0
+    run_cpack "$reference" -- || {
+        cat "$reference.log"
+        return 1
+    }
+    while read -r setup formats outcome message; do
+        [[ -n $setup ]] || continue
+        n=$((n + 1))
+        if ! applies_here "$formats"; then
+            echo "# $setup: skipped, it concerns the $formats files only" >&3
+            continue
+        fi
+        case_env=() case_options=() case_folder=$BATS_TEST_TMPDIR/case-$n
+        "$setup"
+        mkdir -p "$case_folder"
+        leave_stale_release "$case_folder"
+        local status=0
+        run_cpack "$case_folder" "${case_env[@]}" -- "${case_options[@]}" || status=$?
+        if ! check_hostile_case "$outcome" "$message" "$status" "$reference" "$case_folder"; then
+            echo "--- $setup (status $status): cpack said:"
+            cat "$case_folder.log"
+            failures=$((failures + 1))
+        fi
+    done <<<"$hostile_cases"
+    ((failures == 0))
+}
+
+# Runs cpack on the build into the given folder, with the given assignments for env, then
+# "--" and options for cpack; its output goes to the folder's log.
+run_cpack() {
+    local folder=$1 assignments=()
+    shift
+    while [[ $1 != -- ]]; do
+        assignments+=("$1")
+        shift
+    done
+    shift
+    env "${assignments[@]}" "${CPACK_COMMAND:-cpack}" --config "$BANNER_BUILD_DIR/CPackConfig.cmake" \
+        -B "$folder" "$@" >"$folder.log" 2>&1
+}
+
+# An earlier run's release files, which a failure must not leave to pass for its own.
+leave_stale_release() {
+    local name
+    for name in $BANNER_RELEASE_FILES; do
+        echo stale >"$1/$name"
+        echo stale >"$1/$name.sha256"
+    done
+}
+
+# Checks the outcome of the case that has just run as its row says: given the outcome
+# and message, cpack's status, the folder of the reference release and the case's own.
+check_hostile_case() {
+    local outcome=$1 message=$2 status=$3 reference=$4 folder=$5 name
+    if [[ $outcome == same ]]; then
+        ((status == 0)) || return
+        for name in $BANNER_RELEASE_FILES; do
+            cmp "$reference/$name" "$folder/$name" && cmp "$reference/$name.sha256" "$folder/$name.sha256" ||
+                return
+        done
+        return
+    fi
+    local left="" file
+    for name in $BANNER_RELEASE_FILES; do
+        while IFS= read -r file; do
+            if [[ $outcome != unread || $(<"$file") != stale ]]; then
+                left+=" $file"
+            fi
+        done < <(find "$folder" -name "$name" -o -name "$name.sha256" -o -name 'unpacked*')
+    done
+    if ((status == 0)) || ! tr -s ' \n' '  ' <"$folder.log" | grep -F -- "$message" >/dev/null ||
+        [[ -n $left ]]; then
+        echo "expected a failure saying '$message' and no release file; left: $left"
+        return 1
+    fi
+}

@@ -40,6 +40,11 @@ build_cell() {
     table_select builds build "$2" | awk -F '|' -v build="$1" '$1 == build { print $2 }'
 }
 
+# Prints the Debian package of the given command (or file) among the shared tools.
+tool_package() {
+    table_select tools command package | awk -F '|' -v command="$1" '$1 == command { print $2 }'
+}
+
 # Prints, one a line, "kind name package" for each thing the given build or check needs
 # (to build, to test, or both when no second argument is given): a command or a file
 # from the shared tools, or a Debian package of the build's own.

@@ -135,8 +135,7 @@ require_tool() {
     fi
     local package
     # shellcheck source=scripts/build-table.bash
-    package=$(source "$BATS_TEST_DIRNAME/../scripts/build-table.bash" &&
-        table_select tools command package | awk -F '|' -v command="$1" '$1 == command { print $2 }')
+    package=$(source "$BATS_TEST_DIRNAME/../scripts/build-table.bash" && tool_package "$1")
     echo "$1 is not installed, and the test needs it: sudo apt-get install ${package:-(builds.table names none)}"
     return 1
 }

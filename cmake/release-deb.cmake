@@ -8,41 +8,32 @@ set(tree "${CPACK_TEMPORARY_DIRECTORY}/deb")
 
 # What the package holds is the record's, byte for byte: only the modes and times of the
 # staged copies are set, as the package gives them.
+set_modes_and_times("${tree}" deb)
 expected_entries(deb "" "" entries)
 set(installed_size 0)
 set(md5sums "")
-set(dated "")
 foreach(entry IN LISTS entries)
     string(REGEX REPLACE " .*" "" path "${entry}")
-    list(APPEND dated "${tree}/${path}")
     if(path MATCHES "/$")
-        file(CHMOD "${tree}/${path}" DIRECTORY_PERMISSIONS
-            OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
         # dpkg counts 1 KiB for each folder, and each file's size in whole KiB.
         math(EXPR installed_size "${installed_size} + 1")
-        continue()
-    endif()
-    if(entry MATCHES " -rwx")
-        file(CHMOD "${tree}/${path}" FILE_PERMISSIONS
-            OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     else()
-        file(CHMOD "${tree}/${path}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+        file(SIZE "${tree}/${path}" size)
+        math(EXPR installed_size "${installed_size} + (${size} + 1023) / 1024")
+        file(MD5 "${tree}/${path}" md5)
+        string(APPEND md5sums "${md5}  ${path}\n")
     endif()
-    file(SIZE "${tree}/${path}" size)
-    math(EXPR installed_size "${installed_size} + (${size} + 1023) / 1024")
-    file(MD5 "${tree}/${path}" md5)
-    string(APPEND md5sums "${md5}  ${path}\n")
 endforeach()
 file(MAKE_DIRECTORY "${tree}/DEBIAN")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/deb/control.in "${tree}/DEBIAN/control" @ONLY)
 file(WRITE "${tree}/DEBIAN/md5sums" "${md5sums}")
 file(CHMOD "${tree}/DEBIAN/control" "${tree}/DEBIAN/md5sums"
-    FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-file(CHMOD "${tree}" "${tree}/DEBIAN" DIRECTORY_PERMISSIONS
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+file(CHMOD "${tree}/DEBIAN" PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-run_release_step("Dating the staged deb tree with ${touch}"
+run_release_step("Dating the control files with ${touch}"
     COMMAND "${touch}" --no-dereference --date=@${CREDIT_BANNER_RELEASE_TIME} --
-        "${tree}" "${tree}/DEBIAN" "${tree}/DEBIAN/control" "${tree}/DEBIAN/md5sums" ${dated})
+        "${tree}" "${tree}/DEBIAN" "${tree}/DEBIAN/control" "${tree}/DEBIAN/md5sums")
 # The compression is given: dpkg-deb's default has changed between its versions.
 run_release_step("Making ${name} with ${dpkg_deb}"
     COMMAND "${dpkg_deb}" --root-owner-group -Zxz -z9 --build "${tree}" "${release_file}")

@@ -6,6 +6,8 @@ find_release_tool(rpm rpm)
 find_release_tool(rpm2cpio rpm2cpio)
 find_release_tool(cpio cpio)
 set(tree "${CPACK_TEMPORARY_DIRECTORY}/rpm")
+# rpm dates no file later than the release time, but keeps the time of an earlier one.
+set_modes_and_times("${tree}" rpm)
 
 # The licence of what the package holds: the program's, and that of each component the
 # SBOM, made with the executable, says is linked into it.

@@ -77,6 +77,8 @@ endfunction()
 
 # Stops unless the two lists of entries are the same, saying what each holds.
 function(compare_entries what actual expected)
+    list(SORT actual)
+    list(SORT expected)
     if(NOT actual STREQUAL expected)
         string(REPLACE ";" "\n  " actual "${actual}")
         string(REPLACE ";" "\n  " expected "${expected}")
@@ -115,14 +117,14 @@ function(compare_tree what folder component)
         execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${product}" "${folder}/${path}"
             RESULT_VARIABLE different)
         if(NOT different EQUAL 0)
-            stop_release("${path} in ${what} is not ${product}, the file the build made")
+            stop_release("${what}: ${path} is not ${product}, the file the build made")
         endif()
     endforeach()
 endfunction()
 
 # Sets <result> to the entries of a listing by GNU tar's --verbose --full-time of one
-# release file, as "<path> <type and mode> <owner>/<group> <time>" sorted by path; folders
-# end in "/".
+# release file, as "<path> <type and mode> <owner>/<group> <time>" in the file's order;
+# folders end in "/".
 function(tar_listing listing result)
     string(REGEX REPLACE "\n$" "" listing "${listing}")
     string(REPLACE ";" "\\;" listing "${listing}")
@@ -134,7 +136,6 @@ function(tar_listing listing result)
         endif()
         list(APPEND entries "${CMAKE_MATCH_4} ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3}")
     endforeach()
-    list(SORT entries)
     set(${result} "${entries}" PARENT_SCOPE)
 endfunction()
 
@@ -143,4 +144,38 @@ function(release_time_as_tar_lists_it result)
     set(ENV{SOURCE_DATE_EPOCH} ${CREDIT_BANNER_RELEASE_TIME})
     string(TIMESTAMP time "%Y-%m-%d %H:%M:%S" UTC)
     set(${result} "${time}" PARENT_SCOPE)
+endfunction()
+
+# Gives the entries of a staged tree of the component the modes the release gives them,
+# rwxr-xr-x for the executable and folders, rw-r--r-- for the rest, and dates them, and the
+# tree's own folder, the release time. Their bytes stay as they were checked.
+function(set_modes_and_times tree component)
+    find_release_tool(touch touch)
+    expected_entries(${component} "" "" entries)
+    set(dated "${tree}")
+    foreach(entry IN LISTS entries)
+        string(REGEX REPLACE " .*" "" path "${entry}")
+        list(APPEND dated "${tree}/${path}")
+        if(entry MATCHES " [-d]rwx")
+            file(CHMOD "${tree}/${path}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+                GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+        else()
+            file(CHMOD "${tree}/${path}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+        endif()
+    endforeach()
+    file(CHMOD "${tree}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    run_release_step("Dating the staged ${component} tree with ${touch}"
+        COMMAND "${touch}" --no-dereference --date=@${CREDIT_BANNER_RELEASE_TIME} -- ${dated})
+endfunction()
+
+# Stops unless the entries of a release file's listing, "<path> ..." lines in the file's
+# order, stand in the order of their names, as the release files are made.
+function(check_name_order what listed)
+    set(sorted "${listed}")
+    list(SORT sorted)
+    if(NOT listed STREQUAL sorted)
+        string(REPLACE ";" "\n  " listed "${listed}")
+        stop_release("The entries of ${what} are not in the order of their names:\n  ${listed}")
+    endif()
 endfunction()

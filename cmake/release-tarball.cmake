@@ -27,6 +27,7 @@ run_release_step("Listing ${name} with ${tar}"
     COMMAND "${tar}" --list --verbose --full-time --numeric-owner --gzip --force-local
         "--file=${release_file}")
 tar_listing("${step_output}" listed)
+check_name_order("${name}" "${listed}")
 release_time_as_tar_lists_it(time)
 expected_entries(program "${release_archive_folder}/" "0/0 ${time}" expected)
 list(PREPEND expected "${release_archive_folder}/ drwxr-xr-x 0/0 ${time}")

@@ -1,21 +1,33 @@
 # The zip of the Windows build, ${release_file}: the program's staged tree in one folder,
-# every entry rwxr-xr-x or rw-r--r--, dated the release time, in name order; made by
-# cmake -E tar and strip-nondeterminism, and read back by unzip.
-find_release_tool(strip_nondeterminism strip-nondeterminism)
+# every entry rwxr-xr-x or rw-r--r--, dated the release time, in name order, with nothing
+# of its builder's (no owner, no extra times); made by Info-ZIP's zip, and read back by
+# unzip.
+find_release_tool(zip zip)
 find_release_tool(unzip unzip)
+run_release_step("Asking ${zip} its version" COMMAND "${zip}" -v)
+if(NOT step_output MATCHES "This is Zip 3\\.")
+    stop_release("${zip} is not Info-ZIP's zip 3, which makes ${name}: put it first on PATH")
+endif()
 
-file(RENAME "${CPACK_TEMPORARY_DIRECTORY}/program" "${release_work}/${release_archive_folder}")
-# Paths relative to the folder it runs in: in the C locale cmake -E tar cannot open a full
-# path that holds a letter that is not ASCII.
-run_release_step("Making ${name} with ${CMAKE_COMMAND} -E tar"
-    COMMAND "${CMAKE_COMMAND}" -E tar cf "${name}" --format=zip -- "${release_archive_folder}"
+set(tree "${release_work}/${release_archive_folder}")
+file(RENAME "${CPACK_TEMPORARY_DIRECTORY}/program" "${tree}")
+set_modes_and_times("${tree}" program)
+# Each entry by name, in name order, given on its standard input.
+expected_entries(program "${release_archive_folder}/" "" entries)
+list(PREPEND entries "${release_archive_folder}/")
+list(TRANSFORM entries REPLACE " .*" "")
+list(JOIN entries "\n" names)
+file(WRITE "${release_work}/zip-entries" "${names}\n")
+# A zip keeps local times: the release time is written as UTC. Without extra fields (-X),
+# unzip gives no owner and no other time; but it takes brackets in the zip's path for a
+# pattern, so both are given the name alone.
+set(ENV{TZ} UTC)
+run_release_step("Making ${name} with ${zip}"
+    COMMAND "${zip}" -X -9 -q -@ "${name}"
+    INPUT_FILE "${release_work}/zip-entries"
     WORKING_DIRECTORY "${release_work}")
-# Sorts the entries and fixes their modes, owners and times.
-run_release_step("Normalizing ${name} with ${strip_nondeterminism}"
-    COMMAND "${strip_nondeterminism}" --type zip --timestamp ${CREDIT_BANNER_RELEASE_TIME}
-        "${release_file}")
+file(REMOVE "${release_work}/zip-entries")
 
-# unzip reads brackets in the zip's path as a pattern: it is given the name alone.
 run_release_step("Testing ${name} with ${unzip}" COMMAND "${unzip}" -t -q "${name}"
     WORKING_DIRECTORY "${release_work}")
 run_release_step("Listing ${name} with ${unzip}" COMMAND "${unzip}" -Z -T "${name}"
@@ -23,25 +35,29 @@ run_release_step("Listing ${name} with ${unzip}" COMMAND "${unzip}" -Z -T "${nam
 string(REGEX MATCHALL "[^\n]+" lines "${step_output}")
 set(listed "")
 foreach(line IN LISTS lines)
-    if(line MATCHES "^([-d][-rwx]+) +[0-9.]+ unx +[0-9]+ [a-zA-Z]+ [a-zA-Z0-9]+ ([0-9.]+) (.*)$")
+    if(line MATCHES "^([-d][-rwx]+) +[0-9.]+ unx +[0-9]+ [a-zA-Z-]+ [a-zA-Z0-9]+ ([0-9.]+) (.*)$")
         list(APPEND listed "${CMAKE_MATCH_3} ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
     elseif(NOT line MATCHES "^(Archive: |Zip file size: |[0-9]+ files?, )")
         stop_release("unzip listed an entry of ${name} that it cannot have made: ${line}")
     endif()
 endforeach()
-list(SORT listed)
-# strip-nondeterminism dates no entry before 1980-01-01 12:01:00 UTC, so that its DOS date
-# is in 1980 in every time zone.
-set(zip_time ${CREDIT_BANNER_RELEASE_TIME})
-if(zip_time LESS 315576060)
-    set(zip_time 315576060)
-endif()
+check_name_order("${name}" "${listed}")
+# A zip's times are counted in steps of two seconds, and zip rounds up.
+math(EXPR zip_time "(${CREDIT_BANNER_RELEASE_TIME} + 1) / 2 * 2")
 set(ENV{SOURCE_DATE_EPOCH} ${zip_time})
 string(TIMESTAMP time "%Y%m%d.%H%M%S" UTC)
 set(ENV{SOURCE_DATE_EPOCH} ${CREDIT_BANNER_RELEASE_TIME})
 expected_entries(program "${release_archive_folder}/" "${time}" expected)
 list(PREPEND expected "${release_archive_folder}/ drwxr-xr-x ${time}")
 compare_entries("${name}" "${listed}" "${expected}")
+run_release_step("Reading the extra fields of ${name} with ${unzip}"
+    COMMAND "${unzip}" -Z -v "${name}"
+    WORKING_DIRECTORY "${release_work}")
+string(REGEX MATCHALL "length of extra field: +[0-9]+" extra "${step_output}")
+list(FILTER extra EXCLUDE REGEX " 0$")
+if(extra)
+    stop_release("${name} keeps extra fields, of its builder's owner or times: ${extra}")
+endif()
 set(unpacked "${release_work}/unpacked-zip")
 run_release_step("Unpacking ${name} with ${unzip}"
     COMMAND "${unzip}" -q "${name}" -d unpacked-zip

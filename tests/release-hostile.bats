@@ -61,12 +61,11 @@ with_gzip_adding_bytes() {
 without_dpkg_deb() { tools_except dpkg-deb; }
 with_dpkg_deb_failing() { fake_tool dpkg-deb 'echo "dpkg-deb: out of space" >&2; exit 2'; }
 without_rpmbuild() { tools_except rpmbuild; }
-without_strip_nondeterminism() { tools_except strip-nondeterminism; }
-with_strip_nondeterminism_doing_nothing() { fake_tool strip-nondeterminism 'exit 0'; }
-with_strip_nondeterminism_failing() { fake_tool strip-nondeterminism 'exit 3'; }
-with_strip_nondeterminism_dating_otherwise() {
-    fake_tool strip-nondeterminism 'exec /usr/bin/strip-nondeterminism --type zip --timestamp 1000000000 "$5"'
-}
+without_zip() { tools_except zip; }
+with_zip_not_infozip() { fake_tool zip 'echo "zip 1.0 (not Info-ZIP)"; exit 0'; }
+with_zip_failing() { fake_tool zip '[ "$1" = -v ] && exec /usr/bin/zip -v; exit 3'; }
+# It leaves out the first option, -X, and so keeps the builder's owner and times.
+with_zip_keeping_owners() { fake_tool zip '[ "$1" = -v ] && exec /usr/bin/zip -v; shift; exec /usr/bin/zip "$@"'; }
 without_unzip() { tools_except unzip; }
 # A project of its own, whose install puts another program where the build's goes.
 another_builds_install() {
@@ -139,10 +138,10 @@ with_gzip_adding_bytes             *.tar.gz  fails  with /
 without_dpkg_deb                   *.deb     fails  dpkg-deb is not on PATH
 with_dpkg_deb_failing              *.deb     fails  dpkg-deb: out of space
 without_rpmbuild                   *.rpm     fails  rpmbuild is not on PATH
-without_strip_nondeterminism       *.zip     fails  strip-nondeterminism is not on PATH
-with_strip_nondeterminism_failing  *.zip     fails  strip-nondeterminism failed (3)
-with_strip_nondeterminism_doing_nothing *.zip fails does not hold what this build releases
-with_strip_nondeterminism_dating_otherwise *.zip fails does not hold what this build releases
+without_zip                        *.zip     fails  zip is not on PATH
+with_zip_not_infozip               *.zip     fails  is not Info-ZIP
+with_zip_failing                   *.zip     fails  zip failed (3)
+with_zip_keeping_owners            *.zip     fails  keeps extra fields
 without_unzip                      *.zip     fails  unzip is not on PATH
 another_builds_install             all       fails  does not hold what this build releases
 moved_tree                         all       fails  is not there
@@ -153,7 +152,8 @@ with_post_build_script_appending   all       fails  changed after it was checked
 with_set_destdir                   all       fails  does not hold what this build releases
 with_install_prefix                all       fails  does not hold what this build releases
 with_fewer_components              *.deb     fails  is not there
-with_stripping                     all       same
+with_stripping                     *.tar.gz  same
+with_stripping                     *.zip     fails  bin/credit-banner.exe is not
 without_project_settings           all       unread read no record of this build
 as_txz                             all       fails  not TXZ
 as_zip                             all       fails  not ZIP

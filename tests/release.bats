@@ -60,7 +60,9 @@ unpack_archive() {
 archive_entries() {
     local archive=$1
     if [[ $archive == *.zip ]]; then
-        TZ=UTC unzip -Z -T "$archive" | awk '$3 == "unx" { print $1, "-", $7, $8 }'
+        TZ=UTC unzip -Z -T "$archive" | awk '$3 == "unx" {
+            print $1, "-", substr($7, 1, 4) "-" substr($7, 5, 2) "-" substr($7, 7, 2) "T" \
+                substr($7, 10, 2) ":" substr($7, 12, 2) ":" substr($7, 14, 2), $8 }'
     else
         TZ=UTC tar -tvzf "$archive" --full-time --numeric-owner | awk '{ print $1, $2, $4 "T" $5, $6 }'
     fi
@@ -128,10 +130,9 @@ archive_entries() {
     [[ -n $entries ]]
     awk '{ print $4 }' <<<"$entries" | LC_ALL=C sort --check
     expected_time=$(release_time_expected)
-    # A zip dates nothing before 1980-01-01 12:01 UTC, so that its DOS date is in 1980 in
-    # every time zone.
-    if on_windows && ((expected_time < 315576060)); then
-        expected_time=315576060
+    # A zip counts its times in steps of two seconds.
+    if on_windows; then
+        expected_time=$(((expected_time + 1) / 2 * 2))
     fi
     local mode owner time name expected
     while read -r mode owner time name; do

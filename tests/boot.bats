@@ -125,6 +125,7 @@ boot() {
         serials+=(-serial file:init-console)
     fi
     local status=0
+    : >console
     timeout --kill-after=10 "${BOOT_TIMEOUT:-120}" "$emulator" "${options[@]}" \
         -kernel kernel -initrd initramfs -append "console=$console panic=-1 quiet" \
         -nographic -monitor none "${serials[@]}" -no-reboot \
@@ -154,9 +155,11 @@ console_excerpt() {
     if grep -a -q 'Attempted to kill init!' console; then
         echo "the console up to the kernel's report:"
         grep -a -B 10 -m 1 'Attempted to kill init!' console | cat -v
-    else
+    elif [[ -s console ]]; then
         echo "the console's last lines:"
         tail -n 15 console | cat -v
+    else
+        echo "the console shows nothing"
     fi
 }
 

@@ -2,8 +2,8 @@
 # The executable, as the init of a one-file initramfs, booted by a Debian kernel of its
 # machine under qemu's system emulator, on each board of its build's rows of [boots] in
 # builds.table: init writes the exact banner to the console, and the kernel, which reports
-# how its init ended, saw it exit 0; with no console to write to, it exits 1. A row's boots
-# run side by side.
+# how its init ended, saw it exit 0; with no console to write to, it exits 1. The rows'
+# boots run side by side.
 #
 # CTest gives:
 #   BANNER_EXE     the executable
@@ -110,14 +110,15 @@ prepare_boot() {
 
 # Boots row $1 with the initramfs of kind $2, in its folder: console gets what the kernel's
 # console showed, init-console what init's own port showed, qemu.err what qemu said, and
-# status the exit status of qemu, or 124 when the boot was stopped.
+# status the exit status of qemu, or of timeout when it stopped the boot.
 boot() {
     local index=$1 kind=$2 options serials=(-serial file:console) port
     read_row "$index"
     cd "$BATS_TEST_TMPDIR/$index-$kind" || return
     read -ra options <<<"$machine"
     [[ -z $tree ]] || options+=(-dtb "$tree")
-    # Relative paths: qemu takes file: paths with a comma or colon otherwise.
+    # qemu's options split at commas: its files are named within the boot's folder, whatever
+    # that folder's path.
     if [[ $kind == banner && -n $init_console ]]; then
         for ((port = 1; port < ${init_console#ttyS}; port++)); do
             serials+=(-serial null)
@@ -145,7 +146,7 @@ boot_each() {
         pids+=($!)
     done
     for pid in "${pids[@]}"; do
-        wait "$pid"
+        wait "$pid" || true
     done
 }
 
@@ -169,6 +170,10 @@ check_report() {
     local index=$1 kind=$2 wanted=$3 status report
     read_row "$index"
     cd "$BATS_TEST_TMPDIR/$index-$kind" || return
+    if [[ ! -f status ]]; then
+        echo "$label: the boot did not run"
+        return 1
+    fi
     status=$(<status)
     if ((status == 124 || status == 137)); then
         echo "$label: the boot did not end within ${BOOT_TIMEOUT:-120} seconds, and was stopped;"
@@ -217,7 +222,7 @@ check_banner() {
     return 1
 }
 
-@test "on each board, init writes the exact banner to the console and exits 0" {
+@test "under each kernel and board, init writes the exact banner to the console and exits 0" {
     boot_each banner
     local index failed=0
     for index in "${!rows[@]}"; do
@@ -226,7 +231,7 @@ check_banner() {
     ((failed == 0))
 }
 
-@test "on each board, init that has no console to write to exits 1" {
+@test "under each kernel and board, init with no console to write to exits 1" {
     boot_each lost
     local index failed=0
     for index in "${!rows[@]}"; do

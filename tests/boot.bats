@@ -10,7 +10,7 @@
 #   BOOT_BUILD     the build, whose rows are booted
 #   BOOT_KERNELS   the folder where the fetch-kernel fixtures linked each kernel, by the
 #                  name of its metapackage
-#   BOOT_PACKAGES  the build's packages to test, which hold the emulators and fdtput
+#   BOOT_PACKAGES  the build's packages to test, which hold the emulators, fdtput and fakeroot
 #   BOOT_TIMEOUT   the seconds after which a boot that has not ended is stopped (120)
 
 bats_require_minimum_version 1.5.0
@@ -46,11 +46,6 @@ require_command() {
         echo "$1 not found, which the boot test needs: install it with \`sudo apt-get install $2\`"
         return 1
     }
-}
-
-# The package of a command of builds.table's [tools].
-tool_package() {
-    table_select tools command package | awk -F '|' -v command="$1" '$1 == command { print $2 }'
 }
 
 # qemu models no ASB registers of the BCM2835's power management, and the kernel's power
@@ -97,7 +92,7 @@ prepare_boot() {
             echo "$label: no way known to give init the console $init_console"
             return 1
         fi
-        require_command fakeroot "$(tool_package fakeroot)" || return
+        require_command fakeroot "$BOOT_PACKAGES" || return
         # The node of the serial port, which only root could make, is made as fakeroot.
         # shellcheck disable=SC2016  # expanded by the inner shell
         (cd "$folder/root" && fakeroot -- sh -c 'mkdir dev && mknod "dev/$1" c 4 "$((64 + ${1#ttyS}))" &&

@@ -38,26 +38,5 @@ unix_time_of_date(${CREDIT_BANNER_VERSION_DATE} CPACK_CREDIT_BANNER_VERSION_TIME
 
 include(CPack)
 
-# The licence notices and SBOM of the code linked in from the toolchain, found from the
-# linker's map when installing.
-if(WIN32)
-    set(notices_destination .)
-else()
-    set(notices_destination ${CMAKE_INSTALL_DOCDIR})
-endif()
-# The map's path is given relative to the folder the linker runs in, as CMake does not
-# escape every character of a path in a link option ('$' for one).
-if(CMAKE_GENERATOR MATCHES "Ninja")
-    set(map_file ${PROJECT_BINARY_DIR}/linker.map)
-else()
-    get_target_property(map_file credit-banner BINARY_DIR)
-    set(map_file ${map_file}/linker.map)
-endif()
-target_link_options(credit-banner PRIVATE LINKER:-Map=linker.map)
-install(CODE "
-    set(notices_map_file [=[${map_file}]=])
-    set(notices_compiler [=[${CMAKE_CXX_COMPILER}]=])
-    set(notices_binary_dir [=[${PROJECT_BINARY_DIR}]=])
-    set(notices_destination [=[${notices_destination}]=])
-    set(notices_version [=[${PROJECT_VERSION}]=])
-    include([=[${CMAKE_CURRENT_LIST_DIR}/third-party-notices.cmake]=])")
+# The licence notices, SBOM and copyright file of the code linked in from the toolchain.
+include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)

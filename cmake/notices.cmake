@@ -40,15 +40,17 @@ set(notices_outputs
     ${notices_dir}/credit-banner.cdx.json
     ${notices_dir}/copyright)
 set(notices_scripts
-    third-party-notices.cmake notices-stop.cmake third-party-components.cmake
+    third-party-notices.cmake notices-contents.cmake notices-stop.cmake third-party-components.cmake
     debian-package.cmake linked-objects.cmake dep5-copyright.cmake purl.cmake
     third-party-licences.cmake credit-banner-licence.cmake write-notices.cmake
     write-sbom.cmake write-copyright.cmake)
 list(TRANSFORM notices_scripts PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+# The map is written by the link that writes the executable, and CMake cannot say so from
+# here (Ninja would then find no rule for it): depending on the one is depending on both.
 add_custom_command(OUTPUT ${notices_outputs}
     COMMAND ${CMAKE_COMMAND} -D notices_inputs=${notices_inputs}
         -D notices_output_dir=${notices_dir} -P ${CMAKE_CURRENT_LIST_DIR}/third-party-notices.cmake
-    DEPENDS credit-banner ${notices_map_file} ${notices_inputs} ${notices_scripts}
+    DEPENDS credit-banner ${notices_inputs} ${notices_scripts}
     COMMENT "Finding the licences of the code linked into credit-banner"
     VERBATIM)
 add_custom_target(credit-banner-notices ALL DEPENDS ${notices_outputs})

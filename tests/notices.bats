@@ -390,6 +390,7 @@ without_release_time() { with_input release_time; }
 release_time_not_a_number() { with_input release_time "1797724800; yesterday"; }
 commit_malformed() { with_input source_commit "HEAD"; }
 map_missing() { with_input map_file "$case_dir/no linker.map"; }
+inputs_broken() { echo 'set(notices_version' >>"$case_inputs"; }
 in_odd_path() {
     case_output="$case_dir/odd [dir] it's \"ü\" *?/notices"
     mkdir -p "$case_output"
@@ -417,6 +418,7 @@ without_release_time       fails  CREDIT_BANNER_RELEASE_TIME is not defined
 release_time_not_a_number  fails  CREDIT_BANNER_RELEASE_TIME must be a whole number of seconds
 commit_malformed           fails  CREDIT_BANNER_SOURCE_COMMIT must be a git commit's full hash, or empty, not 'HEAD'
 map_missing                fails  The linker's map .*no linker.map is missing
+inputs_broken              fails  The notices step failed \(1\)
 CASES
 )
 

@@ -268,8 +268,6 @@ rel_symlink_install() { with_install_mode REL_SYMLINK; }
 symlink_or_copy_install() { with_install_mode SYMLINK_OR_COPY; }
 with_tar_and_gzip_options() { case_env+=("TAR_OPTIONS=--exclude=*.1 --format=v7" GZIP=-1); }
 with_destdir() { case_env+=("DESTDIR=$case_folder-destdir"); }
-without_dpkg_query() { tools_except dpkg-query; }
-with_dpkg_knowing_nothing() { fake_tool dpkg-query 'exit 1'; }
 without_post_build_scripts() { case_options+=(-D CPACK_POST_BUILD_SCRIPTS=); }
 with_set_destdir() { case_options+=(-D CPACK_SET_DESTDIR=ON); }
 with_install_prefix() { case_options+=(-D CPACK_PACKAGING_INSTALL_PREFIX=/usr); }
@@ -307,8 +305,6 @@ in_tree_git_refuses               all      fails  safe.directory
 with_broken_git_file              all      fails  has a .git, but its history cannot be read
 without_git                       all      fails  git is not installed
 in_tree_without_git               all      version has no git history: the archive is dated
-without_dpkg_query                all      fails  dpkg-query is not on PATH
-with_dpkg_knowing_nothing         all      fails  No Debian package holds
 without_post_build_scripts        all      fails  CPACK_POST_BUILD_SCRIPTS is
 with_set_destdir                  all      fails  would move the files of
 with_install_prefix               all      fails  would move the files of

@@ -17,6 +17,9 @@ release_time_of(${PROJECT_SOURCE_DIR} ${CREDIT_BANNER_VERSION_DATE}
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${history_files})
 message(STATUS "The release is dated ${CREDIT_BANNER_RELEASE_TIME}")
 
+# The licence notices, SBOM and copyright file of the code linked in from the toolchain.
+include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
+
 # The Debian changelog: one entry, for this version, on the version's date.
 if("deb" IN_LIST formats)
     unix_time_of_date(${CREDIT_BANNER_VERSION_DATE} version_time)

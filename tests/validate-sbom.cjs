@@ -1,20 +1,45 @@
 #!/usr/bin/env node
 // Validates a CycloneDX 1.6 JSON SBOM with the strict validator of CycloneDX's own
-// library, offline, then prints what the release-archive test checks in it, one fact a
-// line: "timestamp <time>", "product <name> <version>", "component <bom-ref> <name>
-// <version> <purl> <licence>", "dependency <ref> <refs it depends on>" and
-// "tool <description>|<name>|<version>|<purl>".
+// library, offline, parses each licence expression with an SPDX expression parser and
+// each package URL with a purl library, then prints what the notices test checks in it,
+// one fact a line:
+//   timestamp <time>
+//   product <name> <version>
+//   product-licence <SPDX identifiers>
+//   product-commit <commit>                 (none when the SBOM names no commit)
+//   component <bom-ref> <name> <version> <purl> <licence expression>
+//   licence-ids <bom-ref> <the expression's licence identifiers>
+//   dependency <ref> <refs it depends on>
+//   tool <description>|<name>|<version>|<purl>
+//   purl <as written>|<canonical form>|<name>|<version>|<arch>
 "use strict";
 
 const fs = require("node:fs");
 
-let cyclonedx;
-try {
-    cyclonedx = require("@cyclonedx/cyclonedx-library");
-} catch (error) {
-    console.error(`The CycloneDX validator is not installed (${error.code}): run \`npm ci --omit=optional\` ` +
-        "in the source folder, with the nodejs and npm packages installed.");
-    process.exit(2);
+function load(name) {
+    try {
+        return require(name);
+    } catch (error) {
+        console.error(`${name} is not installed (${error.code}): run \`npm ci --omit=optional\` ` +
+            "in the source folder, with the nodejs and npm packages installed.");
+        process.exit(2);
+    }
+}
+const cyclonedx = load("@cyclonedx/cyclonedx-library");
+const { PackageURL } = load("@socketregistry/packageurl-js");
+const parseSpdx = load("spdx-expression-parse");
+
+// The licence identifiers of an SPDX expression's parse tree, exceptions left out.
+function licenceIds(node) {
+    if (node.license !== undefined) {
+        return [node.license];
+    }
+    return [...licenceIds(node.left), ...licenceIds(node.right)];
+}
+
+function describePurl(purl) {
+    const parsed = PackageURL.fromString(purl);
+    return `purl ${purl}|${parsed.toString()}|${parsed.name}|${parsed.version}|${parsed.qualifiers?.arch}`;
 }
 
 async function main(file) {
@@ -27,11 +52,18 @@ async function main(file) {
         process.exit(1);
     }
     const bom = JSON.parse(text);
+    const product = bom.metadata.component;
     console.log(`timestamp ${bom.metadata.timestamp}`);
-    console.log(`product ${bom.metadata.component.name} ${bom.metadata.component.version}`);
+    console.log(`product ${product.name} ${product.version}`);
+    console.log(`product-licence ${(product.licenses ?? []).map((l) => l.license?.id ?? l.expression).join(" ")}`);
+    const commits = product.pedigree?.commits ?? [];
+    console.log(`product-commit ${commits.map((c) => c.uid).join(" ") || "none"}`);
+    const purls = [];
     for (const c of bom.components ?? []) {
-        const licences = (c.licenses ?? []).map((l) => l.expression ?? l.license?.id).join(" AND ");
-        console.log(`component ${c["bom-ref"]} ${c.name} ${c.version} ${c.purl} ${licences}`);
+        const expression = (c.licenses ?? []).map((l) => l.expression).join(" AND ");
+        console.log(`component ${c["bom-ref"]} ${c.name} ${c.version} ${c.purl} ${expression}`);
+        console.log(`licence-ids ${c["bom-ref"]} ${licenceIds(parseSpdx(expression)).join(" ")}`);
+        purls.push(c.purl);
     }
     for (const d of bom.dependencies ?? []) {
         console.log(`dependency ${d.ref} ${(d.dependsOn ?? []).join(" ")}`.trimEnd());
@@ -39,11 +71,15 @@ async function main(file) {
     for (const formula of bom.formulation ?? []) {
         for (const t of formula.components ?? []) {
             console.log(`tool ${t.description}|${t.name}|${t.version}|${t.purl}`);
+            purls.push(t.purl);
         }
+    }
+    for (const purl of purls) {
+        console.log(describePurl(purl));
     }
 }
 
 main(process.argv[2]).catch((error) => {
-    console.error(error);
+    console.error(`${process.argv[2]}: ${error.message ?? error}`);
     process.exit(1);
 });

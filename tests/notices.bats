@@ -1,0 +1,470 @@
+#!/usr/bin/env bats
+# The licence notices, SBOM and Debian copyright file that a released build makes when
+# it links the executable, checked against sources of their own: the linker's trace of
+# a link of the same objects, the Debian packages installed, the objects' debugging
+# information, and each package's copyright file as python3-debian reads it.
+
+# shellcheck source=tests/banner_helper.bash
+source "$BATS_TEST_DIRNAME/banner_helper.bash"
+
+setup_file() {
+    local variable
+    for variable in BANNER_NOTICES BANNER_NOTICES_INPUTS BANNER_NOTICES_SCRIPT BANNER_OBJECTS \
+        BANNER_CXX_COMPILER BANNER_OBJDUMP BANNER_SOURCE_DIR BANNER_VERSION BANNER_RELEASE_TIME; do
+        [[ -n ${!variable-} ]] || {
+            echo "$variable is not set: run the suite with ctest" >&2
+            return 1
+        }
+    done
+    [[ -d $BANNER_SOURCE_DIR/node_modules/@cyclonedx/cyclonedx-library ]] || {
+        echo "The SBOM validator is not installed: run \`npm ci --omit=optional\` in" \
+            "$BANNER_SOURCE_DIR (with the nodejs and npm packages installed)" >&2
+        return 1
+    }
+    trace_link
+}
+
+notices=$BANNER_NOTICES/THIRD-PARTY-NOTICES.txt
+sbom=$BANNER_NOTICES/credit-banner.cdx.json
+copyright=$BANNER_NOTICES/copyright
+check_copyright=$BATS_TEST_DIRNAME/copyright-check.py
+
+# Links the build's own objects again, as the build does, with the linker's trace of every
+# file and archive member it takes, and writes "<package> TAB <object>" for each object
+# that comes from a Debian package into $BATS_FILE_TMPDIR/objects.
+trace_link() {
+    local program=$BATS_FILE_TMPDIR/traced objects object file member
+    IFS='|' read -ra objects <<<"$BANNER_OBJECTS"
+    "$BANNER_CXX_COMPILER" -static "${objects[@]}" -o "$program" -Wl,--trace,--trace >"$program.trace" || {
+        echo "the traced link failed" >&2
+        return 1
+    }
+    : >"$BATS_FILE_TMPDIR/objects"
+    while read -r object; do
+        # An archive named alone is one the linker searched.
+        [[ $object == *.a ]] && continue
+        if [[ $object =~ ^\((.*)\)(.*)$ ]]; then
+            file=${BASH_REMATCH[1]} member=${BASH_REMATCH[2]}
+        else
+            file=$object member=""
+        fi
+        [[ $file == /* ]] || continue
+        file=$(realpath -m "$file")
+        printf '%s\n' "${objects[@]}" | grep -qxF "$file" && continue
+        printf '%s\t%s\n' "$(package_of "$file")" "$file${member:+($member)}"
+    done <"$program.trace" | LC_ALL=C sort -u >"$BATS_FILE_TMPDIR/objects"
+    [[ -s $BATS_FILE_TMPDIR/objects ]] || {
+        echo "the linker's trace names no object from the toolchain" >&2
+        return 1
+    }
+}
+
+# Prints the Debian package that holds the file, as dpkg names it.
+package_of() {
+    dpkg-query --search "$(realpath "$1")" | grep -v '^diversion' | sed 's/: .*//'
+}
+
+# The packages the traced link took objects from.
+traced_packages() {
+    cut -f1 "$BATS_FILE_TMPDIR/objects" | LC_ALL=C sort -u
+}
+
+# Prints "<object> TAB <source>" for each object of the package: the source file its
+# debugging information names or, for a stripped one, every path it may come from, with
+# "<any>" for a folder the object does not name.
+sources_of() {
+    local package=$1 source_package file object named arch
+    source_package=$(dpkg-query --show --showformat='${source:Package}' "$package")
+    named=$BATS_TEST_TMPDIR/named-sources
+    : >"$named"
+    while read -r file; do
+        "$BANNER_OBJDUMP" --dwarf=info --dwarf-depth=1 "$file" | awk -v file="$file" '
+            / file format / { m = $1; sub(/:$/, "", m); object = (m == file) ? file : file "(" m ")"; unit = 0; next }
+            /DW_TAG_compile_unit/ { unit = 1; next }
+            unit && /DW_AT_name/ { n = $0; sub(/.*: /, "", n); sub(/^\.\//, "", n); print object "\t" n; unit = 0 }
+        ' >>"$named"
+    done < <(awk -F '\t' -v p="$package" '$1 == p { sub(/\(.*/, "", $2); print $2 }' \
+        "$BATS_FILE_TMPDIR/objects" | sort -u)
+    # musl's architecture folder, as its crti.o names it: crt/<arch>/crti.s.
+    arch=$(sed -n 's|.*\tcrt/\([^/]*\)/crti\.s$|\1|p' "$named" | head -n 1)
+    while IFS=$'\t' read -r _ object; do
+        if awk -F '\t' -v o="$object" '$1 == o { found = 1; print; exit } END { exit !found }' "$named"; then
+            continue
+        fi
+        local stem=${object##*(}
+        stem=${stem%)}
+        stem=${stem%.*}
+        case $source_package in
+        musl)
+            [[ -n $arch ]] || {
+                echo "no crt/<arch>/crti.s among the objects of $package" >&2
+                return 1
+            }
+            printf '%s\tsrc/<any>/%s\n' "$object" "$stem.c" "$object" "$arch/$stem.c" \
+                "$object" "$arch/$stem.s" "$object" "$arch/$stem.S"
+            ;;
+        mingw-w64)
+            # An import stub, made from its library's .def file, which is shared or 64-bit.
+            local library=${object%%(*}
+            library=${library##*/lib}
+            library=${library%.a}
+            printf '%s\tmingw-w64-crt/%s\n' "$object" "lib-common/$library.def" "$object" "lib-common/$library.def.in" \
+                "$object" "lib64/$library.def" "$object" "lib64/$library.def.in"
+            ;;
+        *)
+            echo "$object names no source file, and $source_package has no rule for it" >&2
+            return 1
+            ;;
+        esac
+    done < <(awk -F '\t' -v p="$package" '$1 == p' "$BATS_FILE_TMPDIR/objects")
+}
+
+# Runs the SBOM validator, which prints the facts the tests check.
+sbom_facts() {
+    node "$BATS_TEST_DIRNAME/validate-sbom.cjs" "$sbom"
+}
+
+# Succeeds when a licence name of a Debian copyright file and an SPDX identifier are the
+# same licence: the same name whatever the case, or the identifier SPDX gives a licence
+# it does not list.
+same_licence() {
+    local name=${1,,} id=${2,,}
+    [[ $name == "$id" || $id == "licenseref-$name" ]]
+}
+
+# Each runtime that may be linked in: the builds it is in, its name, its copyright holder
+# and a phrase of its licence's terms, as its notice must show them.
+linked_runtimes='
+linux   | musl      | Rich Felker                    | Permission is hereby granted, free of charge
+all     | libgcc    | Free Software Foundation, Inc. | GCC RUNTIME LIBRARY EXCEPTION
+windows | mingw-w64 | the mingw-w64 project          | Redistributions in binary form must reproduce the accompanying
+'
+
+# Prints the rows of linked_runtimes for this build.
+this_builds_runtimes() {
+    local platform=linux
+    on_windows && platform=windows
+    awk -F ' *[|] *' -v platform="$platform" '$1 == "all" || $1 == platform' <<<"$linked_runtimes"
+}
+
+@test "the notices hold the notice of each runtime linked in: its holder and its terms" {
+    local name holder terms checked=0
+    while IFS='|' read -r _ name holder terms; do
+        name=$(xargs <<<"$name") holder=$(xargs <<<"$holder") terms=$(xargs <<<"$terms")
+        grep -q "^  $name [0-9.]*, licence " "$notices" || {
+            echo "the notices' head names no $name:"
+            head -n 8 "$notices"
+            return 1
+        }
+        # The section of that runtime, up to the next one.
+        awk -v name="$name" '/^==== / { inside = ($2 == name) } inside' "$notices" >"$BATS_TEST_TMPDIR/section"
+        grep -qF -- "$holder" "$BATS_TEST_TMPDIR/section" && grep -qF -- "$terms" "$BATS_TEST_TMPDIR/section" || {
+            echo "the notice of $name lacks '$holder' or '$terms'"
+            return 1
+        }
+        checked=$((checked + 1))
+    done < <(this_builds_runtimes)
+    ((checked > 0))
+}
+
+@test "the SBOM is valid CycloneDX 1.6 and lists exactly what this build linked in, as installed" {
+    local facts
+    facts=$(sbom_facts)
+    echo "$facts"
+    grep -qxF "timestamp $(date -u -d "@$BANNER_RELEASE_TIME" +%Y-%m-%dT%H:%M:%SZ)" <<<"$facts"
+    grep -qxF "product credit-banner $BANNER_VERSION" <<<"$facts"
+
+    # Exactly the packages of the traced link, each at its installed version.
+    [[ $(awk '$1 == "component" { print $2 }' <<<"$facts" | LC_ALL=C sort) == "$(traced_packages)" ]] || {
+        echo "the SBOM's components are not the packages the linker took objects from:"
+        traced_packages
+        return 1
+    }
+    local ref name version purl installed
+    while read -r ref name version purl _; do
+        installed=$(dpkg-query --show --showformat='${Version}' "$ref")
+        [[ $installed == "$version"-* || $installed == *:"$version"-* ]] || {
+            echo "$ref: version $version is not the upstream one of $installed, installed"
+            return 1
+        }
+        grep -qxF "purl $purl|$purl|${ref%%:*}|$installed|$(dpkg-query --show --showformat='${Architecture}' "$ref")" \
+            <<<"$facts" || {
+            echo "$ref: its purl $purl does not name it at $installed"
+            return 1
+        }
+        [[ $(this_builds_runtimes | awk -F ' *[|] *' -v n="$name" '$2 == n') ]] || {
+            echo "$ref: $name is not a runtime this build links"
+            return 1
+        }
+    done < <(awk '$1 == "component" { $1 = ""; print substr($0, 2) }' <<<"$facts")
+    [[ $(grep "^dependency credit-banner " <<<"$facts" | cut -d' ' -f3- | tr ' ' '\n' | LC_ALL=C sort) == \
+        "$(traced_packages)" ]] || {
+        echo "credit-banner does not depend on exactly the packages linked in"
+        return 1
+    }
+
+    # The tools that built it: the Debian package, at its installed version, of the compiler
+    # proper and the linker that the compiler runs, of CMake, and of the C library.
+    local description program package libc
+    libc=$(traced_packages | grep -E '^(musl|mingw-w64)' | head -n 1)
+    while IFS='|' read -r description program; do
+        if [[ $description == "the C library" ]]; then
+            package=$libc
+        else
+            [[ $program == */* ]] || program=$(command -v "$program")
+            package=$(package_of "$program")
+        fi
+        installed=$(dpkg-query --show --showformat='${Version}' "$package")
+        grep -F -- "tool $description|${package%%:*}|$installed|pkg:deb/debian/" <<<"$facts" | grep -q '^tool ' || {
+            echo "the SBOM does not name $package, at $installed, as $description"
+            return 1
+        }
+    done <<TOOLS
+the compiler|$("$BANNER_CXX_COMPILER" -print-prog-name=cc1plus)
+the linker|$("$BANNER_CXX_COMPILER" -print-prog-name=ld)
+the build system|${CMAKE_COMMAND:-cmake}
+the C library|
+TOOLS
+}
+
+@test "the SBOM's product is credit-banner, MIT licensed, built from the commit it names" {
+    local facts commit
+    facts=$(sbom_facts)
+    grep -qxF "product-licence MIT" <<<"$facts" || {
+        grep "^product" <<<"$facts"
+        return 1
+    }
+    commit=$(sed -n 's/^product-commit //p' <<<"$facts")
+    if [[ -z ${BANNER_SOURCE_COMMIT-} ]]; then
+        [[ $commit == none ]]
+        return
+    fi
+    [[ $commit == "$BANNER_SOURCE_COMMIT" ]] || {
+        echo "the SBOM names the commit $commit, not $BANNER_SOURCE_COMMIT"
+        return 1
+    }
+    if [[ -e $BANNER_SOURCE_DIR/.git ]]; then
+        git -C "$BANNER_SOURCE_DIR" cat-file -e "$commit^{commit}"
+    fi
+}
+
+@test "every purl in the SBOM is in the canonical form of the purl specification" {
+    local facts written canonical checked=0
+    facts=$(sbom_facts)
+    while IFS='|' read -r written canonical _; do
+        [[ $written == "$canonical" ]] || {
+            echo "written:   $written"
+            echo "canonical: $canonical"
+            return 1
+        }
+        checked=$((checked + 1))
+    done < <(sed -n 's/^purl //p' <<<"$facts")
+    ((checked > 0))
+    # The compiler's package name, at least, needs percent-encoding.
+    grep -q '^purl pkg:deb/debian/g%2B%2B-' <<<"$facts"
+}
+
+@test "each component's licence covers every object the linker took from it" {
+    local facts package ids covering status names name id checked=0
+    facts=$(sbom_facts)
+    for package in $(traced_packages); do
+        ids=$(awk -v ref="$package" '$1 == "licence-ids" && $2 == ref { $1 = $2 = ""; print }' <<<"$facts" | xargs)
+        [[ -n $ids ]] || {
+            echo "the SBOM gives $package no licence"
+            return 1
+        }
+        local source_file=/usr/share/doc/${package%%:*}/copyright
+        status=0
+        "$check_copyright" covering "$source_file" </dev/null || status=$?
+        if ((status == 0)); then
+            sources_of "$package" >"$BATS_TEST_TMPDIR/sources"
+            covering=$("$check_copyright" covering "$source_file" <"$BATS_TEST_TMPDIR/sources")
+        fi
+        if ((status == 3)); then
+            # GCC's copyright file is free text: it puts all of libgcc under one licence.
+            tr -s ' \n' '  ' <"$source_file" |
+                grep -qF "with version 3.1 of the GCC Runtime Library Exception (included in this file): - libgcc (libgcc/" || {
+                echo "$source_file does not put libgcc under the GCC Runtime Library Exception"
+                return 1
+            }
+            grep -qxF "$(awk -v ref="$package" '$1 == "component" && $2 == ref' <<<"$facts" | cut -d' ' -f1-5) GPL-3.0-or-later WITH GCC-exception-3.1" <<<"$facts"
+            if awk -F '\t' -v p="$package" '$1 == p { print $2 }' "$BATS_FILE_TMPDIR/objects" |
+                grep -vE '/(crtbegin[^/]*|crtend[^/]*)\.o$|/libgcc(_eh)?\.a\(.*\)$'; then
+                echo "these objects of $package are not libgcc's"
+                return 1
+            fi
+        elif ((status == 0)); then
+            names=$(cut -f2 <<<"$covering" | sed 's/[ ,]\{1,\}/\n/g' | grep -vxE 'and|or|' | LC_ALL=C sort -u)
+            echo "$package: the copyright file gives $(xargs <<<"$names"); the SBOM $ids"
+            for name in $names; do
+                for id in $ids; do same_licence "$name" "$id" && continue 2; done
+                echo "$package: the SBOM's licence lacks $name"
+                return 1
+            done
+            for id in $ids; do
+                for name in $names; do same_licence "$name" "$id" && continue 2; done
+                echo "$package: no object linked in is under $id"
+                return 1
+            done
+        else
+            return 1
+        fi
+        checked=$((checked + 1))
+    done
+    ((checked > 0))
+}
+
+@test "the copyright file is machine-readable, with the program's own paragraph first" {
+    local paragraphs
+    paragraphs=$("$check_copyright" describe "$copyright")
+    echo "$paragraphs"
+    grep -qxF $'format\thttps://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' <<<"$paragraphs"
+    [[ $(sed -n 2p <<<"$paragraphs") == $'*\tMIT\tthe credit-banner authors' ]]
+    grep -qF "Permission is hereby granted, free of charge" "$copyright"
+}
+
+@test "the copyright file covers each component linked in, as its own copyright file does" {
+    local facts ref name components="" checked=0
+    facts=$(sbom_facts)
+    while read -r ref name; do
+        "$check_copyright" compare "$copyright" "$name" "/usr/share/doc/${ref%%:*}/copyright"
+        components+="$name"$'\n'
+        checked=$((checked + 1))
+    done < <(awk '$1 == "component" { print $2, $3 }' <<<"$facts")
+    ((checked > 0))
+    # Paragraphs for those components and no other.
+    [[ $("$check_copyright" describe "$copyright" | sed 1,2d | cut -f1 | tr ' ' '\n' | cut -d/ -f1 |
+        LC_ALL=C sort -u) == "$(LC_ALL=C sort -u <<<"${components%$'\n'}")" ]]
+}
+
+# The hostile settings the notices step is run in, each set up by one of these functions:
+# they fill case_env with assignments for env and may rewrite case_inputs, the file of
+# the build's facts the step reads, or move case_output, the folder it writes into.
+
+# Puts a dpkg-query first on PATH that runs the real one and passes what it prints through
+# the given sed script.
+fake_dpkg_query() {
+    local tools=$case_dir/tools
+    mkdir -p "$tools"
+    printf '#!/bin/sh\n%s "$@" | sed %q\n' "$(command -v dpkg-query)" "$1" >"$tools/dpkg-query"
+    chmod +x "$tools/dpkg-query"
+    case_env+=("PATH=$tools:$PATH")
+}
+# Puts a dpkg-query first on PATH with the given body.
+replace_dpkg_query() {
+    local tools=$case_dir/tools
+    mkdir -p "$tools"
+    printf '#!/bin/sh\n%s\n' "$1" >"$tools/dpkg-query"
+    chmod +x "$tools/dpkg-query"
+    case_env+=("PATH=$tools:$PATH")
+}
+# Sets the given fact of the inputs to the value, or takes it away when none is given.
+with_input() {
+    sed -i "/^set(notices_$1 /d" "$case_inputs"
+    (($# == 1)) || printf 'set(notices_%s [==[%s]==])\n' "$1" "$2" >>"$case_inputs"
+}
+
+empty_version() { fake_dpkg_query 's/^version=.*/version=/'; }
+version_with_tab() { fake_dpkg_query 's/^\(version=.*\)$/\1\t/'; }
+version_with_blank() { fake_dpkg_query 's/^version=\(.*\)$/version=\1 1/'; }
+empty_architecture() { fake_dpkg_query 's/^arch=.*/arch=/'; }
+source_with_blank() { fake_dpkg_query 's/^source=\(.*\)$/source=\1 x/'; }
+name_with_capitals() { fake_dpkg_query 's/^[^ :]*/Capital&/'; }
+package_unknown() { replace_dpkg_query 'echo "dpkg-query: no path found matching pattern" >&2; exit 1'; }
+copyright_missing() {
+    # shellcheck disable=SC2016  # expanded by the fake tool
+    replace_dpkg_query 'case $1 in
+--search) echo "credit-banner-undocumented: $2" ;;
+*) printf "version=1.0-1\narch=all\nsource=musl\n" ;;
+esac'
+}
+licence_unknown() { fake_dpkg_query 's/^source=.*/source=glibc/'; }
+without_dpkg_query() {
+    local tools=$case_dir/tools
+    mkdir -p "$tools"
+    cp --recursive --symbolic-link /usr/bin/. "$tools"
+    rm "$tools/dpkg-query"
+    case_env+=("PATH=$tools")
+}
+without_release_time() { with_input release_time; }
+release_time_not_a_number() { with_input release_time "1797724800; yesterday"; }
+commit_malformed() { with_input source_commit "HEAD"; }
+map_missing() { with_input map_file "$case_dir/no linker.map"; }
+inputs_broken() { echo 'set(notices_version' >>"$case_inputs"; }
+in_odd_path() {
+    case_output="$case_dir/odd [dir] it's \"ü\" *?/notices"
+    mkdir -p "$case_output"
+    cp "$case_inputs" "${case_output%/notices}/inputs [1].cmake"
+    case_inputs="${case_output%/notices}/inputs [1].cmake"
+}
+
+# Each row: the case's function, and what the step must do: "same" (succeed, with the
+# build's own three files) or "fails" (fail, with a message that the rest of the row, an
+# extended regular expression, matches, and leave nothing in its folder).
+hostile_cases=$(
+    cat <<'CASES'
+in_odd_path                same
+empty_version              fails  gives the package [^ ]+ the version '', which is empty or malformed
+version_with_tab           fails  gives the package [^ ]+ the version '[^']*[[:cntrl:]]', which is empty or malformed
+version_with_blank         fails  gives the package [^ ]+ the version '[^']* 1', which is empty or malformed
+empty_architecture         fails  gives the package [^ ]+ the architecture '', which is empty or malformed
+source_with_blank          fails  gives the package [^ ]+ the source package '[^']* x', which is empty or malformed
+name_with_capitals         fails  names 'Capital[^']*' as the package that holds .*, which is not the name of a Debian package
+package_unknown            fails  No Debian package holds /
+copyright_missing          fails  credit-banner-undocumented is linked into credit-banner, but its copyright file /usr/share/doc/credit-banner-undocumented/copyright is missing
+licence_unknown            fails  [^ ]+ \(source package glibc\) is linked into credit-banner, but its licence is not known
+without_dpkg_query         fails  dpkg-query is not on PATH
+without_release_time       fails  CREDIT_BANNER_RELEASE_TIME is not defined
+release_time_not_a_number  fails  CREDIT_BANNER_RELEASE_TIME must be a whole number of seconds
+commit_malformed           fails  CREDIT_BANNER_SOURCE_COMMIT must be a git commit's full hash, or empty, not 'HEAD'
+map_missing                fails  The linker's map .*no linker.map is missing
+inputs_broken              fails  The notices step failed \(1\)
+CASES
+)
+
+@test "in hostile settings, the notices step makes the build's files or fails, saying why, and leaves none" {
+    local setup outcome message n=0 failures=0 file
+    while read -r setup outcome message; do
+        [[ -n $setup ]] || continue
+        n=$((n + 1))
+        case_dir=$BATS_TEST_TMPDIR/case-$n
+        case_env=()
+        case_output=$case_dir/notices
+        mkdir -p "$case_output"
+        case_inputs=$case_dir/inputs.cmake
+        cp "$BANNER_NOTICES_INPUTS" "$case_inputs"
+        "$setup"
+        # Files of an earlier run, which a failure must not leave to pass for its own.
+        for file in THIRD-PARTY-NOTICES.txt credit-banner.cdx.json copyright; do
+            echo stale >"$case_output/$file"
+        done
+        local status=0
+        env "${case_env[@]}" "${CMAKE_COMMAND:-cmake}" -D "notices_inputs=$case_inputs" \
+            -D "notices_output_dir=$case_output" -P "$BANNER_NOTICES_SCRIPT" >"$case_dir.log" 2>&1 || status=$?
+        if ! check_hostile_case "$outcome" "$message" "$status" "$case_output" "$case_dir.log"; then
+            echo "--- $setup (status $status): the step said:"
+            cat "$case_dir.log"
+            failures=$((failures + 1))
+        fi
+    done <<<"$hostile_cases"
+    ((n > 0 && failures == 0))
+}
+
+# Checks the outcome of the case that has just run, as its row says.
+check_hostile_case() {
+    local outcome=$1 message=$2 status=$3 folder=$4 log=$5 file
+    if [[ $outcome == same ]]; then
+        ((status == 0)) || return 1
+        for file in THIRD-PARTY-NOTICES.txt credit-banner.cdx.json copyright; do
+            cmp "$BANNER_NOTICES/$file" "$folder/$file" || return 1
+        done
+        [[ $(find "$folder" -mindepth 1 | wc -l) == 3 ]]
+        return
+    fi
+    if ((status == 0)) || ! tr -s ' \n' '  ' <"$log" | grep -qE -- "$message" ||
+        [[ -n $(find "$folder" -mindepth 1) ]]; then
+        echo "expected a failure saying /$message/ and an empty folder; left:"
+        ls -A "$folder"
+        return 1
+    fi
+}

@@ -40,7 +40,8 @@ set(notices_outputs
     ${notices_dir}/credit-banner.cdx.json
     ${notices_dir}/copyright)
 set(notices_scripts
-    third-party-notices.cmake notices-contents.cmake notices-stop.cmake third-party-components.cmake
+    third-party-notices.cmake notices-contents.cmake notices-stop.cmake joined-arguments.cmake
+    third-party-components.cmake
     debian-package.cmake linked-objects.cmake dep5-copyright.cmake purl.cmake
     third-party-licences.cmake credit-banner-licence.cmake write-notices.cmake
     write-sbom.cmake write-copyright.cmake)

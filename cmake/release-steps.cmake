@@ -3,6 +3,7 @@
 # has passed, and in ${release_scratch}, where a tool must work elsewhere.
 include(${CMAKE_CURRENT_LIST_DIR}/build-table.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/version-date.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/joined-arguments.cmake)
 
 # Stops cpack with the given message, its arguments joined, and takes every file made so
 # far away first, so that no release file and no checksum is left to pass for a good one.
@@ -12,12 +13,7 @@ function(stop_release)
             file(REMOVE_RECURSE "${folder}")
         endif()
     endforeach()
-    # By index, not by ARGN, which would split a message at its semicolons.
-    set(text "")
-    math(EXPR last "${ARGC} - 1")
-    foreach(index RANGE ${last})
-        string(APPEND text "${ARGV${index}}")
-    endforeach()
+    join_function_arguments(text)
     message(FATAL_ERROR "${text}\nNo release file was made.")
 endfunction()
 

@@ -171,9 +171,12 @@ make_system_root() {
     mkdir -p "$1"/usr/{bin,share/{doc,licenses,man/man1}}
 }
 
-# Lists every path below a root but those of the package manager's own records.
+# Lists every file below a root, and every folder of the program's own, but the package
+# manager's own records. (An empty folder of the system's, which dpkg takes away when no
+# other package holds it, or rpm leaves, is no trace of the package.)
 paths_below() {
-    (cd "$1" && find . | grep -vE "^\./var/lib/(dpkg|rpm)(/|$)|^\./var/log(/|$)" | LC_ALL=C sort)
+    (cd "$1" && find . \( -not -type d -o -name 'credit-banner*' \) |
+        grep -vE "^\./var/lib/(dpkg|rpm)/|^\./var/log/" | LC_ALL=C sort)
 }
 
 @test "installed by dpkg into a root of its own, the program runs there; purged, it leaves nothing" {

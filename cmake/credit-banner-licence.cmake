@@ -1,22 +1,9 @@
-# The licence of credit-banner itself, as the SBOM and the copyright file state it.
+# The licence of credit-banner itself, as the SBOM and the copyright file state it: the
+# MIT licence in LICENSE, its holders from its copyright line, its text what follows.
 set(credit_banner_spdx_licence MIT)
-set(credit_banner_copyright "the credit-banner authors")
-set(credit_banner_licence_text [[
-Permission is hereby granted, free of charge, to any person obtaining a copy
-of this software and associated documentation files (the "Software"), to deal
-in the Software without restriction, including without limitation the rights
-to use, copy, modify, merge, publish, distribute, sublicense, and/or sell
-copies of the Software, and to permit persons to whom the Software is
-furnished to do so, subject to the following conditions:
-
-The above copyright notice and this permission notice shall be included in all
-copies or substantial portions of the Software.
-
-THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR
-IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,
-FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE
-AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER
-LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM,
-OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE
-SOFTWARE.
-]])
+file(READ "${notices_licence_file}" licence)
+if(NOT licence MATCHES "^MIT License\n\nCopyright \\(c\\) [0-9]+ ([^\n]+)\n\n(.+)$")
+    stop_notices("${notices_licence_file} is not the MIT licence, with one copyright line")
+endif()
+set(credit_banner_copyright "${CMAKE_MATCH_1}")
+set(credit_banner_licence_text "${CMAKE_MATCH_2}")

@@ -26,7 +26,7 @@ set(inputs "")
 foreach(pair IN ITEMS "map_file|${notices_map_file}" "compiler|${CMAKE_CXX_COMPILER}"
         "objdump|${CMAKE_OBJDUMP}" "binary_dir|${PROJECT_BINARY_DIR}"
         "version|${PROJECT_VERSION}" "release_time|${CREDIT_BANNER_RELEASE_TIME}"
-        "source_commit|${CREDIT_BANNER_SOURCE_COMMIT}")
+        "source_commit|${CREDIT_BANNER_SOURCE_COMMIT}" "licence_file|${PROJECT_SOURCE_DIR}/LICENSE")
     string(FIND "${pair}" "|" separator)
     string(SUBSTRING "${pair}" 0 ${separator} name)
     math(EXPR separator "${separator} + 1")
@@ -51,7 +51,7 @@ list(TRANSFORM notices_scripts PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 add_custom_command(OUTPUT ${notices_outputs}
     COMMAND ${CMAKE_COMMAND} -D notices_inputs=${notices_inputs}
         -D notices_output_dir=${notices_dir} -P ${CMAKE_CURRENT_LIST_DIR}/third-party-notices.cmake
-    DEPENDS credit-banner ${notices_inputs} ${notices_scripts}
+    DEPENDS credit-banner ${notices_inputs} ${notices_scripts} ${PROJECT_SOURCE_DIR}/LICENSE
     COMMENT "Finding the licences of the code linked into credit-banner"
     VERBATIM)
 add_custom_target(credit-banner-notices ALL DEPENDS ${notices_outputs})

@@ -59,6 +59,11 @@ traced_banner() {
         ;;
     esac
     trace=$BATS_TEST_TMPDIR/trace-$1
+    if ! compgen -G "$traces/trace.*" >/dev/null; then
+        echo "strace traced nothing (status $status), and said:"
+        cat "$err"
+        return 1
+    fi
     cat "$traces"/trace.* >"$trace"
 }
 

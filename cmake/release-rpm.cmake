@@ -83,7 +83,8 @@ set(rpm_made "${rpm_top}/RPMS/${CREDIT_BANNER_RPM}/${name}")
 if(NOT EXISTS "${rpm_made}")
     stop_release("rpmbuild made no ${rpm_made}")
 endif()
-file(RENAME "${rpm_made}" "${release_file}")
+# Copied, as the folder rpmbuild worked in may be on another file system.
+file(COPY_FILE "${rpm_made}" "${release_file}")
 
 # Read with a database of its own, which reading a package needs, and by its name alone:
 # rpm takes brackets in a package's path for a pattern.

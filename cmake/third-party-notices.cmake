@@ -19,6 +19,8 @@ set(files THIRD-PARTY-NOTICES.txt credit-banner.cdx.json copyright)
 foreach(file IN LISTS files)
     file(REMOVE "${notices_output_dir}/${file}")
 endforeach()
+# objdump, dpkg-query and the compiler are read as they write in English.
+set(ENV{LC_ALL} C)
 string(RANDOM LENGTH 12 scratch_name)
 set(scratch "${notices_output_dir}/.partial-${scratch_name}")
 file(MAKE_DIRECTORY "${scratch}")

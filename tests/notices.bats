@@ -391,6 +391,7 @@ release_time_not_a_number() { with_input release_time "1797724800; yesterday"; }
 commit_malformed() { with_input source_commit "HEAD"; }
 map_missing() { with_input map_file "$case_dir/no linker.map"; }
 inputs_broken() { echo 'set(notices_version' >>"$case_inputs"; }
+in_other_locale() { case_env+=(LC_ALL=fr_FR.UTF-8 LANGUAGE=fr); }
 in_odd_path() {
     case_output="$case_dir/odd [dir] it's \"ü\" *?/notices"
     mkdir -p "$case_output"
@@ -404,6 +405,7 @@ in_odd_path() {
 hostile_cases=$(
     cat <<'CASES'
 in_odd_path                same
+in_other_locale            same
 empty_version              fails  gives the package [^ ]+ the version '', which is empty or malformed
 version_with_tab           fails  gives the package [^ ]+ the version '[^']*[[:cntrl:]]', which is empty or malformed
 version_with_blank         fails  gives the package [^ ]+ the version '[^']* 1', which is empty or malformed

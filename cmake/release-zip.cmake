@@ -30,6 +30,14 @@ file(REMOVE "${release_work}/zip-entries")
 
 run_release_step("Testing ${name} with ${unzip}" COMMAND "${unzip}" -t -q "${name}"
     WORKING_DIRECTORY "${release_work}")
+run_release_step("Reading the extra fields of ${name} with ${unzip}"
+    COMMAND "${unzip}" -Z -v "${name}"
+    WORKING_DIRECTORY "${release_work}")
+string(REGEX MATCHALL "length of extra field: +[0-9]+" extra "${step_output}")
+list(FILTER extra EXCLUDE REGEX " 0$")
+if(extra)
+    stop_release("${name} keeps extra fields, of its builder's owner or times: ${extra}")
+endif()
 run_release_step("Listing ${name} with ${unzip}" COMMAND "${unzip}" -Z -T "${name}"
     WORKING_DIRECTORY "${release_work}")
 string(REGEX MATCHALL "[^\n]+" lines "${step_output}")
@@ -50,14 +58,6 @@ set(ENV{SOURCE_DATE_EPOCH} ${CREDIT_BANNER_RELEASE_TIME})
 expected_entries(program "${release_archive_folder}/" "${time}" expected)
 list(PREPEND expected "${release_archive_folder}/ drwxr-xr-x ${time}")
 compare_entries("${name}" "${listed}" "${expected}")
-run_release_step("Reading the extra fields of ${name} with ${unzip}"
-    COMMAND "${unzip}" -Z -v "${name}"
-    WORKING_DIRECTORY "${release_work}")
-string(REGEX MATCHALL "length of extra field: +[0-9]+" extra "${step_output}")
-list(FILTER extra EXCLUDE REGEX " 0$")
-if(extra)
-    stop_release("${name} keeps extra fields, of its builder's owner or times: ${extra}")
-endif()
 set(unpacked "${release_work}/unpacked-zip")
 run_release_step("Unpacking ${name} with ${unzip}"
     COMMAND "${unzip}" -q "${name}" -d unpacked-zip

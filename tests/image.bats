@@ -300,13 +300,19 @@ assert_image_of() {
     }
 }
 
-@test "podman loads the archive, and the host's image prints the banner and exits 0" {
-    local row build machine platform emulator host="" before name=localhost/credit-banner:$version
-    # The table names each build's machine as uname -m does.
+# Prints the platform of the static build for this machine, which the table names as
+# uname -m does; nothing when there is none.
+host_platform() {
+    local row build machine platform emulator
     for row in "${static_builds[@]}"; do
         IFS='|' read -r build machine platform emulator <<<"$row"
-        [[ $machine == "$(uname -m)" ]] && host=$platform
+        [[ $machine != "$(uname -m)" ]] || echo "$platform"
     done
+}
+
+@test "podman loads the archive, and the host's image prints the banner and exits 0" {
+    local host before name=localhost/credit-banner:$version
+    host=$(host_platform)
     [[ -n $host ]] || skip "no static build of builds.table is for this machine, $(uname -m)"
     use_podman_store host
     before=$(machine_state)
@@ -314,6 +320,27 @@ assert_image_of() {
     sealed "${podman_command[@]}" load --quiet --input image.tar
     assert_image_of "$name" "$host"
     assert_image_prints_banner "$name" sealed "${podman_command[@]}" "${run_options[@]}" "$name"
+    assert_nothing_left "$before"
+}
+
+@test "the executable copies into another image with COPY --from, and runs there" {
+    local host before
+    host=$(host_platform)
+    [[ -n $host ]] || skip "no static build of builds.table is for this machine, $(uname -m)"
+    use_podman_store copy
+    before=$(machine_state)
+    mkdir context
+    cat >context/Containerfile <<EOF
+FROM localhost/credit-banner:$version AS credit-banner
+FROM scratch
+COPY --from=credit-banner /usr/bin/credit-banner /usr/local/bin/credit-banner
+ENTRYPOINT ["/usr/local/bin/credit-banner"]
+EOF
+
+    sealed "${podman_command[@]}" load --quiet --input image.tar
+    sealed "${podman_command[@]}" build --quiet --network=none --pull=never --tag localhost/copied context
+    assert_image_prints_banner "an image with the executable copied in" \
+        sealed "${podman_command[@]}" "${run_options[@]}" localhost/copied
     assert_nothing_left "$before"
 }
 

@@ -19,8 +19,9 @@ setup_file() {
     cd "$BATS_TEST_DIRNAME/.." || return
     # shellcheck source=scripts/build-table.bash
     source scripts/build-table.bash
+    # What build-image needs too: the tests read the image with jq, tar and git as well.
     local missing
-    missing=$(missing_tools image test) || return
+    missing=$(missing_tools image) || return
     if [[ -n $missing ]]; then
         echo "The image's tests need $(cut -d' ' -f1 <<<"$missing" | xargs)." \
             "Install with: sudo apt-get install $(cut -d' ' -f2 <<<"$missing" | sort -u | xargs)" >&2

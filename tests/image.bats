@@ -1,0 +1,405 @@
+#!/usr/bin/env bats
+# The container image that scripts/build-image makes: one index of an image for each
+# static build of builds.table, each holding that build's release files under /usr, read
+# back with skopeo, validated with oci-image-tool and run with podman, the other machines'
+# images under their emulators. Run it after scripts/build-image, from anywhere:
+#
+#   bats tests/image.bats
+#
+# It reads the builds from builds.table, the version from the builds' CMake caches, and
+# the image from build/image; BANNER_IMAGE names another copy of that archive.
+
+bats_require_minimum_version 1.5.0
+
+setup_file() {
+    if ((EUID != 0)); then
+        echo "The image's tests run podman as root, in mount namespaces of their own: run them as root" >&2
+        return 1
+    fi
+    cd "$BATS_TEST_DIRNAME/.." || return
+    # shellcheck source=scripts/build-table.bash
+    source scripts/build-table.bash
+    # What build-image needs too: the tests read the image with jq, tar and git as well.
+    local missing
+    missing=$(missing_tools image) || return
+    if [[ -n $missing ]]; then
+        echo "The image's tests need $(cut -d' ' -f1 <<<"$missing" | xargs)." \
+            "Install with: sudo apt-get install $(cut -d' ' -f2 <<<"$missing" | sort -u | xargs)" >&2
+        return 1
+    fi
+}
+
+setup() {
+    source_dir=$(cd "$BATS_TEST_DIRNAME/.." && pwd)
+    # shellcheck source=scripts/build-table.bash
+    source "$source_dir/scripts/build-table.bash"
+    # The static builds, in the table's order: build, machine, platform and emulator, "|"
+    # between them.
+    mapfile -t static_builds < <(table_select builds build machine platform emulator | awk -F '|' '$3 != ""')
+    if ((${#static_builds[@]} == 0)); then
+        echo "builds.table gives no build a platform"
+        return 1
+    fi
+    local first=${static_builds[0]%%|*}
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$source_dir/build/$first/CMakeCache.txt")
+    image=${BANNER_IMAGE:-$source_dir/build/image/credit-banner-$version-oci.tar}
+    if [[ -z $version || ! -f $image ]]; then
+        echo "No image archive ${image##*/} for version '$version': run scripts/build-image first"
+        return 1
+    fi
+    # The image is read through a plain relative name, as the transports' references split
+    # on ":".
+    scratch=$BATS_TEST_TMPDIR
+    # The parent cgroup of the test's containers, which podman leaves behind.
+    cgroup=credit-banner-image-test-$$-$BATS_TEST_NUMBER
+    ln -s "$image" "$scratch/image.tar"
+    cd "$scratch" || return
+    # The container tools read no settings of the machine's or the user's.
+    : >containers.conf
+    : >registries.conf
+    export CONTAINERS_CONF=$scratch/containers.conf CONTAINERS_REGISTRIES_CONF=$scratch/registries.conf
+}
+
+# Runs a container tool in a mount namespace of its own where /var/lib is read-only:
+# skopeo, podman and buildah keep a cache of blob digests in /var/lib/containers/cache
+# whatever storage they are given, and so keep it in memory instead. Their temporary
+# files, and mount's table, stay in the test's folder.
+sealed() {
+    TMPDIR=$scratch LIBMOUNT_UTAB=$scratch/utab unshare --mount --propagation private -- \
+        sh -c 'mount --bind -o ro /var/lib /var/lib && exec "$@"' sealed "$@"
+}
+
+# skopeo, with no policy (the image was made here, not downloaded), for the given platform.
+skopeo_for() {
+    local os architecture variant
+    IFS=/ read -r os architecture variant <<<"$1"
+    shift
+    sealed skopeo --insecure-policy --tmpdir "$scratch" --override-os "$os" --override-arch "$architecture" \
+        ${variant:+--override-variant "$variant"} "$@"
+}
+
+# Prints each image manifest's platform as os/architecture[/variant], in the index's order.
+index_platforms() {
+    sealed skopeo --insecure-policy --tmpdir "$scratch" inspect --raw oci-archive:image.tar |
+        jq -er '.manifests[].platform | [.os, .architecture, .variant // empty] | join("/")'
+}
+
+@test "the index lists exactly the static builds' platforms, in the table's order" {
+    local expected listed
+    expected=$(printf '%s\n' "${static_builds[@]}" | cut -d'|' -f3)
+    listed=$(index_platforms)
+    [[ $listed == "$expected" ]] || {
+        printf 'the index lists:\n%s\nbuilds.table has:\n%s\n' "$listed" "$expected"
+        return 1
+    }
+}
+
+@test "each image's config is for its build's platform, with the executable as entrypoint alone" {
+    local row build machine platform emulator config want
+    for row in "${static_builds[@]}"; do
+        IFS='|' read -r build machine platform emulator <<<"$row"
+        config=$(skopeo_for "$platform" inspect --config oci-archive:image.tar)
+        want=$(jq -er '[.os, .architecture, .variant // empty] | join("/")' <<<"$config")
+        [[ $want == "$platform" ]] || {
+            echo "$build: the image for $platform has the config of $want"
+            return 1
+        }
+        # Nothing else: no environment, command, labels or history.
+        jq -e '.config == {"Entrypoint": ["/usr/bin/credit-banner"]} and .history == null' \
+            <<<"$config" >/dev/null || {
+            echo "$build: $config"
+            return 1
+        }
+    done
+}
+
+# Lists a tarball's entries as "type+mode owner size date time name", in name order, with
+# the folder the names start with, if one is given, written as usr/.
+tar_entries() {
+    TZ=UTC tar --list --verbose --full-time --gzip --file="$1" |
+        awk -v folder="${2-}" 'folder != "" { sub("^" folder, "usr/", $6) }
+            { print $1, $2, $3, $4, $5, $6 }' | LC_ALL=C sort -k6
+}
+
+# Copies the image of the given platform, its manifest as the index names it, into the
+# folder dir:FOLDER makes: manifest.json, and each blob by its digest's hex.
+copy_image() {
+    skopeo_for "$1" copy --quiet --preserve-digests oci-archive:image.tar "dir:$2"
+}
+
+@test "each image holds its build's release files under /usr, its executable that build's" {
+    local row build machine platform emulator release folder layers
+    for row in "${static_builds[@]}"; do
+        IFS='|' read -r build machine platform emulator <<<"$row"
+        folder=credit-banner-$version-Linux-$machine/
+        release=$source_dir/build/$build/${folder%/}.tar.gz
+        copy_image "$platform" "$build"
+        layers=$(jq -er '.layers[].digest | sub("^sha256:"; "")' "$build/manifest.json")
+        [[ $layers =~ ^[0-9a-f]{64}$ ]] || {
+            echo "$build: the image has not one layer but: $layers"
+            return 1
+        }
+        diff <(tar_entries "$release" "$folder") <(tar_entries "$build/$layers") || {
+            echo "$build: the layer's entries (>) are not the release archive's (<)"
+            return 1
+        }
+        mkdir "$build.release" "$build.layer"
+        tar --extract --gzip --file="$release" --directory="$build.release"
+        tar --extract --gzip --file="$build/$layers" --directory="$build.layer"
+        diff --recursive "$build.release/$folder" "$build.layer/usr"
+        cmp "$source_dir/build/$build/src/credit-banner" "$build.layer/usr/bin/credit-banner"
+    done
+}
+
+@test "each image names its title, version, commit, release time, licence and source" {
+    local row build machine platform emulator release revision created expected annotations
+    revision=$(
+        for variable in $(compgen -e GIT_); do unset "$variable"; done
+        git -C "$source_dir" rev-parse --verify HEAD
+    )
+    for row in "${static_builds[@]}"; do
+        IFS='|' read -r build machine platform emulator <<<"$row"
+        release=$source_dir/build/$build/credit-banner-$version-Linux-$machine.tar.gz
+        # The release time, as the archive's executable carries it.
+        created=$(TZ=UTC tar --list --verbose --full-time --gzip --file="$release" |
+            awk '$6 ~ /\/bin\/credit-banner$/ { print $4 "T" $5 "Z" }')
+        expected=$(jq -n --arg version "$version" --arg revision "$revision" --arg created "$created" '{
+            "org.opencontainers.image.title": "credit-banner",
+            "org.opencontainers.image.version": $version,
+            "org.opencontainers.image.revision": $revision,
+            "org.opencontainers.image.created": $created,
+            "org.opencontainers.image.licenses": "MIT",
+            "org.opencontainers.image.source": "pkg:generic/credit-banner@\($version)"}')
+        copy_image "$platform" "$build"
+        annotations=$(jq '.annotations' "$build/manifest.json")
+        jq -en --argjson expected "$expected" --argjson actual "$annotations" \
+            '$expected == $actual' >/dev/null || {
+            echo "$build: the annotations are"
+            echo "$annotations"
+            echo "not"
+            echo "$expected"
+            return 1
+        }
+        [[ $(skopeo_for "$platform" inspect --config oci-archive:image.tar | jq -r .created) == "$created" ]]
+    done
+}
+
+@test "the checksum file beside the archive names it, and sha256sum -c accepts it" {
+    local name=${image##*/}
+    [[ $(<"$image.sha256") =~ ^[0-9a-f]{64}\ \ ${name//./\\.}$ ]] || {
+        echo "$image.sha256 holds:"
+        cat "$image.sha256"
+        return 1
+    }
+    (cd "$(dirname "$image")" && sha256sum --check --strict "$name.sha256")
+}
+
+@test "oci-image-tool validates the layout, and refuses it with one layer changed" {
+    mkdir layout
+    tar --extract --file=image.tar --directory=layout
+    run -0 oci-image-tool validate --type image layout
+    echo "$output"
+    [[ $output == *"Validation succeeded"* ]]
+
+    # The fixture: one byte of the first image's layer changed.
+    local blob
+    blob=$(jq -er '.manifests[0].digest' layout/index.json)
+    blob=$(jq -er '.manifests[0].digest' "layout/blobs/${blob/://}")
+    blob=$(jq -er '.layers[0].digest' "layout/blobs/${blob/://}")
+    printf 'X' | dd of="layout/blobs/${blob/://}" bs=1 seek=100 conv=notrunc status=none
+    run ! oci-image-tool validate --type image layout
+    echo "$output"
+}
+
+# The folder of podman's storage, state, locks, networks and temporary files, and runc's
+# state, for the given store, in a folder of the test's own with a short name, as podman
+# takes no long one: the machine's own container store is never used. runc is given its
+# state folder by a wrapper of that name, which podman also hands to the process that
+# cleans up after the container.
+use_podman_store() {
+    [[ -n ${podman_stores-} ]] || podman_stores=$(mktemp -d)
+    local store=$podman_stores/$1
+    mkdir -p "$store/bin"
+    printf "[storage]\ndriver = 'vfs'\ngraphroot = '%s'\nrunroot = '%s'\n" "$store/root" "$store/run" \
+        >"$store/storage.conf"
+    printf "[engine]\nlock_type = 'file'\nimage_copy_tmp_dir = '%s'\n" "$store/tmp" >"$store/containers.conf"
+    printf '#!/bin/sh\nexec runc --root %q "$@"\n' "$store/runc" >"$store/bin/runc"
+    chmod +x "$store/bin/runc"
+    podman_command=(env "CONTAINERS_STORAGE_CONF=$store/storage.conf" "CONTAINERS_CONF=$store/containers.conf"
+        podman --root "$store/root" --runroot "$store/run" --tmpdir "$store/tmp"
+        --network-config-dir "$store/networks" --storage-driver vfs --events-backend none
+        --cgroup-manager cgroupfs --runtime "$store/bin/runc")
+    # No network, so no bridge and no firewall rules; the cgroup is one of the test's own,
+    # removed afterwards; runc cannot raise the machine's limits, only keep below them.
+    run_options=(run --rm --network=none --cgroups=no-conmon "--cgroup-parent=/$cgroup"
+        --ulimit nofile=1024:1024 --ulimit nproc=1024:1024)
+}
+
+# What podman could leave behind on the machine: network interfaces and settings, its own
+# store and state, mounts, cgroups, and the registrations of binfmt_misc.
+machine_state() {
+    ls /sys/class/net
+    local folder
+    for folder in /etc/containers/networks /etc/cni/net.d /var/lib/cni /run/netns \
+        /var/lib/containers /var/cache/containers /run/containers /run/libpod /run/runc \
+        /run/mount /proc/sys/fs/binfmt_misc; do
+        [[ ! -e $folder ]] || find "$folder" -maxdepth 3
+    done
+    awk '{ print $2 }' /proc/self/mounts
+    find /sys/fs/cgroup -maxdepth 2 -type d \( -name libpod_parent -o -name "$cgroup" \)
+}
+
+remove_test_cgroups() {
+    find /sys/fs/cgroup -maxdepth 2 -type d -name "$cgroup" -exec rmdir {} +
+}
+
+teardown() {
+    remove_test_cgroups
+    [[ -z ${podman_stores-} ]] || rm -rf -- "$podman_stores"
+}
+
+# Runs the program's image with the given podman options, and checks that it printed
+# exactly the banner, nothing else, and exited 0, and that no container is left.
+assert_image_prints_banner() {
+    local what=$1 status=0
+    shift
+    "$@" >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
+    if ((status != 0)) || ! cmp "$source_dir/tests/fixtures/banner.txt" "$scratch/stdout" ||
+        [[ -s $scratch/stderr ]]; then
+        echo "$what: exit status $status; standard output:"
+        od -c "$scratch/stdout" | head -n 20
+        echo "standard error:"
+        cat "$scratch/stderr"
+        return 1
+    fi
+}
+
+assert_nothing_left() {
+    local containers
+    containers=$(sealed "${podman_command[@]}" ps --all --quiet)
+    [[ -z $containers ]] || {
+        echo "podman left the containers $containers"
+        return 1
+    }
+    remove_test_cgroups
+    diff <(echo "$1") <(machine_state) || {
+        echo "the machine was changed (> lines are new)"
+        return 1
+    }
+}
+
+# Succeeds when the given image of the current store is the archive's image for the given
+# platform: the ID podman gives an image is the digest of its config.
+assert_image_of() {
+    local id expected
+    id=$(sealed "${podman_command[@]}" image inspect --format '{{.Id}}' "$1")
+    copy_image "$2" "image-of-$id"
+    expected=$(jq -er '.config.digest | sub("^sha256:"; "")' "image-of-$id/manifest.json")
+    [[ $id == "$expected" ]] || {
+        echo "$1 is the image $id, not the one for $2, $expected"
+        return 1
+    }
+}
+
+# Prints the platform of the static build for this machine, which the table names as
+# uname -m does; nothing when there is none.
+host_platform() {
+    local row build machine platform emulator
+    for row in "${static_builds[@]}"; do
+        IFS='|' read -r build machine platform emulator <<<"$row"
+        [[ $machine != "$(uname -m)" ]] || echo "$platform"
+    done
+}
+
+@test "podman loads the archive, and the host's image prints the banner and exits 0" {
+    local host before name=localhost/credit-banner:$version
+    host=$(host_platform)
+    [[ -n $host ]] || skip "no static build of builds.table is for this machine, $(uname -m)"
+    use_podman_store host
+    before=$(machine_state)
+
+    sealed "${podman_command[@]}" load --quiet --input image.tar
+    assert_image_of "$name" "$host"
+    assert_image_prints_banner "$name" sealed "${podman_command[@]}" "${run_options[@]}" "$name"
+    assert_nothing_left "$before"
+}
+
+@test "the executable copies into another image with COPY --from, and runs there" {
+    local host before
+    host=$(host_platform)
+    [[ -n $host ]] || skip "no static build of builds.table is for this machine, $(uname -m)"
+    use_podman_store copy
+    before=$(machine_state)
+    mkdir context
+    cat >context/Containerfile <<EOF
+FROM localhost/credit-banner:$version AS credit-banner
+FROM scratch
+COPY --from=credit-banner /usr/bin/credit-banner /usr/local/bin/credit-banner
+ENTRYPOINT ["/usr/local/bin/credit-banner"]
+EOF
+
+    sealed "${podman_command[@]}" load --quiet --input image.tar
+    sealed "${podman_command[@]}" build --quiet --network=none --pull=never --tag localhost/copied context
+    assert_image_prints_banner "an image with the executable copied in" \
+        sealed "${podman_command[@]}" "${run_options[@]}" localhost/copied
+    assert_nothing_left "$before"
+}
+
+# Runs the command in a user and mount namespace of its own, with a binfmt_misc of its
+# own in which the given binfmt.d files' interpreters are registered, so that the
+# machine's registrations are neither used nor changed; /var/lib is read-only there, as
+# for sealed.
+#   in_private_binfmt FILE... -- COMMAND...
+in_private_binfmt() {
+    local registrations=()
+    while [[ $1 != -- ]]; do
+        registrations+=("$1")
+        shift
+    done
+    shift
+    # shellcheck disable=SC2016  # expanded by the shell in the namespace
+    TMPDIR=$scratch LIBMOUNT_UTAB=$scratch/utab unshare --user --map-root-user --mount --fork -- bash -c '
+        mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc || exit
+        mount --bind -o ro /var/lib /var/lib || exit
+        count=$1
+        shift
+        if ((count > 0)); then
+            /usr/lib/systemd/systemd-binfmt "${@:1:count}" || exit
+        fi
+        shift "$count"
+        exec "$@"' in_private_binfmt "${#registrations[@]}" "${registrations[@]}" "$@"
+}
+
+@test "the other machines' images run, under their emulators, in a user namespace of their own" {
+    unshare --user --map-root-user true || {
+        echo "User namespaces are needed: enable them (sysctl -w user.max_user_namespaces=15000)"
+        return 1
+    }
+    LIBMOUNT_UTAB=$scratch/utab unshare --user --map-root-user --mount -- \
+        mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc || {
+        echo "A binfmt_misc of its own is needed in a user namespace, which Linux 6.7 and later give"
+        return 1
+    }
+    local row build machine platform emulator before id registrations ran=0
+    before=$(machine_state)
+    for row in "${static_builds[@]}"; do
+        IFS='|' read -r build machine platform emulator <<<"$row"
+        [[ $machine != "$(uname -m)" ]] || continue
+        use_podman_store "$build"
+        id=$(sealed "${podman_command[@]}" pull --quiet --platform "$platform" oci-archive:image.tar)
+        assert_image_of "$id" "$platform"
+        # qemu-user-static registers no interpreter for a machine that this one runs itself
+        # (i386 on amd64).
+        registrations=()
+        if [[ $emulator == qemu-* && -f /usr/lib/binfmt.d/$emulator.conf ]]; then
+            registrations=("/usr/lib/binfmt.d/$emulator.conf")
+        fi
+        # Only root is mapped, so /dev/pts is mounted without podman's group "tty".
+        assert_image_prints_banner "$platform, with ${registrations[*]:-no interpreter of qemu-user-static} registered" \
+            in_private_binfmt "${registrations[@]}" -- "${podman_command[@]}" "${run_options[@]}" \
+            --mount type=devpts,destination=/dev/pts "$id"
+        assert_nothing_left "$before"
+        ran=$((ran + 1))
+    done
+    ((ran > 0)) || skip "every static build of builds.table is for this machine"
+}

@@ -53,16 +53,22 @@ unix_time_of_date(${CREDIT_BANNER_VERSION_DATE} version_time)
 set(ENV{SOURCE_DATE_EPOCH} ${version_time})
 string(TIMESTAMP rpm_changelog_date "%a %b %d %Y" UTC)
 set(ENV{SOURCE_DATE_EPOCH} ${CREDIT_BANNER_RELEASE_TIME})
-# rpmbuild's scripts cannot cd to a folder whose path holds a quote: it works in one of
-# its own, in the system's folder for temporary files, taken away after.
+# rpmbuild's scripts cannot cd to a folder whose path holds a quote, and rpm expands a %
+# in its settings: it works in a folder of its own, in the system's folder for temporary
+# files, taken away after, whose path holds none of these.
 if(DEFINED ENV{TMPDIR})
     set(rpm_top "$ENV{TMPDIR}")
 else()
     set(rpm_top /tmp)
 endif()
+if(NOT rpm_top MATCHES "^/[A-Za-z0-9/._+-]*$")
+    stop_release("rpmbuild cannot work below '${rpm_top}', the folder for temporary files "
+        "(TMPDIR): set TMPDIR to one whose path has only letters, digits and / . _ + -")
+endif()
 string(RANDOM LENGTH 12 rpm_scratch)
 set(rpm_top "${rpm_top}/credit-banner-rpmbuild-${rpm_scratch}")
 set(release_scratch "${rpm_top}")
+file(MAKE_DIRECTORY "${rpm_top}/tmp")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm/credit-banner.spec.in
     "${rpm_top}/credit-banner.spec" @ONLY)
 
@@ -72,6 +78,7 @@ set(ENV{CREDIT_BANNER_RPM_TREE} "${tree}")
 run_release_step("Making ${name} with ${rpmbuild}"
     COMMAND "${rpmbuild}" -bb --target ${CREDIT_BANNER_RPM}-linux
         --define "_topdir ${rpm_top}"
+        --define "_tmppath ${rpm_top}/tmp"
         --define "_buildhost reproducible"
         --define "use_source_date_epoch_as_buildtime 1"
         --define "clamp_mtime_to_source_date_epoch 1"

@@ -8,7 +8,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/joined-arguments.cmake)
 # Stops cpack with the given message, its arguments joined, and takes every file made so
 # far away first, so that no release file and no checksum is left to pass for a good one.
 function(stop_release)
-    foreach(folder IN ITEMS "${release_work}" "${CPACK_TEMPORARY_DIRECTORY}" "${release_scratch}")
+    foreach(folder IN ITEMS "${release_work}" "${release_scratch}")
         if(NOT folder STREQUAL "")
             file(REMOVE_RECURSE "${folder}")
         endif()
@@ -18,8 +18,9 @@ function(stop_release)
 endfunction()
 
 # Sets <variable> to the path of the command, found on PATH and nowhere else, or stops,
-# naming it and its Debian package.
+# naming it and its Debian package. (find_program would take a value given to cpack.)
 function(find_release_tool variable command)
+    unset(${variable})
     find_program(${variable} ${command} NO_CACHE NO_DEFAULT_PATH PATHS ENV PATH)
     if(NOT ${variable})
         build_table_tool_package(${command} package)
@@ -110,9 +111,10 @@ function(compare_tree what folder component)
         string(REPLACE "|" ";" file "${file}")
         list(GET file 0 path)
         list(GET file 2 product)
-        execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${product}" "${folder}/${path}"
-            RESULT_VARIABLE different)
-        if(NOT different EQUAL 0)
+        # CMake's own hashing: no command that a setting given to cpack could replace.
+        file(SHA256 "${product}" expected)
+        file(SHA256 "${folder}/${path}" found)
+        if(NOT found STREQUAL expected)
             stop_release("${what}: ${path} is not ${product}, the file the build made")
         endif()
     endforeach()

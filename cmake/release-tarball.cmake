@@ -17,12 +17,18 @@ endif()
 file(RENAME "${CPACK_TEMPORARY_DIRECTORY}/program" "${release_work}/${release_archive_folder}")
 run_release_step("Making ${name} with ${tar} and ${gzip}"
     COMMAND "${tar}" --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner
-        --mtime=@${CREDIT_BANNER_RELEASE_TIME} --mode=u=rwX,go=rX
+        --mtime=@${CREDIT_BANNER_RELEASE_TIME} --mode=u=rwX,go=rX --file=-
         "--directory=${release_work}" -- "${release_archive_folder}"
     COMMAND "${gzip}" --best --no-name
     OUTPUT_FILE "${release_file}")
 
 run_release_step("Testing ${name} with ${gzip}" COMMAND "${gzip}" --test -- "${release_file}")
+# The stream's head, as GNU gzip writes it at its best and without a name or time: gzip's
+# mark, deflate, no flags, no time, the best compression's flag, and Unix.
+file(READ "${release_file}" head LIMIT 10 HEX)
+if(NOT head STREQUAL "1f8b0800000000000203")
+    stop_release("${name} does not begin as GNU gzip --best --no-name writes a stream, but ${head}")
+endif()
 run_release_step("Listing ${name} with ${tar}"
     COMMAND "${tar}" --list --verbose --full-time --numeric-owner --gzip --force-local
         "--file=${release_file}")

@@ -86,8 +86,15 @@ function(release_time_of source_dir version_date time commit depends)
         if(NOT status EQUAL 0 OR NOT commit_and_time MATCHES "^([0-9a-f]+)\n(.*)$")
             stop_unread_history("${source_dir}" "${commit_and_time}")
         endif()
-        set(${commit} ${CMAKE_MATCH_1} PARENT_SCOPE)
+        set(commit_hash ${CMAKE_MATCH_1})
         set(commit_time "${CMAKE_MATCH_2}")
+        set(${commit} ${commit_hash} PARENT_SCOPE)
+        git_in_source_tree("${source_dir}" status changed status --porcelain --untracked-files=no)
+        if(status EQUAL 0 AND NOT changed STREQUAL "")
+            message(WARNING "The tracked files of ${source_dir} differ from commit ${commit_hash}, "
+                "which a release made now names as the commit it is made from: commit them "
+                "first, or such a release cannot be made again from its commit.")
+        endif()
         # A new commit, or another branch checked out, changes these.
         set(history_files HEAD packed-refs)
         git_in_source_tree("${source_dir}" status branch symbolic-ref -q HEAD)

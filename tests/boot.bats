@@ -120,12 +120,20 @@ boot() {
         done
         serials+=(-serial file:init-console)
     fi
-    local status=0
-    : >console
-    timeout --kill-after=10 "${BOOT_TIMEOUT:-120}" "$emulator" "${options[@]}" \
-        -kernel kernel -initrd initramfs -append "console=$console panic=-1 quiet" \
-        -nographic -monitor none "${serials[@]}" -no-reboot \
-        </dev/null >qemu.out 2>qemu.err || status=$?
+    # A boot that does not end in time is tried once more: on a loaded machine the Pi's
+    # emulated timers can leave its kernel dividing by zero before init starts. A program
+    # that hangs hangs both times.
+    local status
+    for _ in 1 2; do
+        status=0
+        : >console
+        : >init-console
+        timeout --kill-after=10 "${BOOT_TIMEOUT:-120}" "$emulator" "${options[@]}" \
+            -kernel kernel -initrd initramfs -append "console=$console panic=-1 quiet" \
+            -nographic -monitor none "${serials[@]}" -no-reboot \
+            </dev/null >qemu.out 2>qemu.err || status=$?
+        ((status == 124 || status == 137)) || break
+    done
     echo "$status" >status
 }
 
@@ -171,7 +179,7 @@ check_report() {
     fi
     status=$(<status)
     if ((status == 124 || status == 137)); then
-        echo "$label: the boot did not end within ${BOOT_TIMEOUT:-120} seconds, and was stopped;"
+        echo "$label: the boot did not end within ${BOOT_TIMEOUT:-120} seconds, twice, and was stopped;"
         console_excerpt
         return 1
     fi

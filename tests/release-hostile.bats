@@ -10,7 +10,8 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
 
 # The hostile conditions, each set up by one of these functions: they fill case_env with
 # assignments for env, case_options with options for cpack and case_folder with the
-# folder to package into.
+# folder to package into, and may name in case_keeps a file that must be left as it is,
+# and in case_absent one that must not come to be.
 
 # A folder holding links to the system's commands except the given ones, which the case
 # gets as its whole PATH.
@@ -100,6 +101,66 @@ with_post_build_script_appending() {
 endforeach()')")
 }
 without_post_build_scripts() { case_options+=(-D CPACK_POST_BUILD_SCRIPTS=); }
+# cpack's own settings of the variables its scripts use.
+# A staged file changed, and the command cpack's scripts run as CMake replaced by one that
+# finds nothing different.
+with_cmake_command_replaced() {
+    case_options+=(-D CMAKE_COMMAND=/bin/true -D "CPACK_PRE_BUILD_SCRIPTS=$(cmake_script pre-build \
+        'file(GLOB_RECURSE licences "${CPACK_TEMPORARY_DIRECTORY}/program/*LICENSE*")
+file(APPEND "${licences}" "changed")')")
+}
+with_tool_variable_given() {
+    fake_tool gzip 'exec /usr/bin/gzip "$@"'
+    printf '#!/bin/sh
+exec /usr/bin/gzip -1 -n
+' >"$case_folder-fastest-gzip"
+    chmod +x "$case_folder-fastest-gzip"
+    case_options+=(-D "gzip=$case_folder-fastest-gzip")
+}
+# It says it is GNU gzip, and compresses at its fastest.
+with_gzip_at_its_fastest() {
+    fake_tool gzip 'case "$*" in --version | *-t* | *-d*) exec /usr/bin/gzip "$@" ;; esac
+exec /usr/bin/gzip -1 -n'
+}
+with_rpm_settings_elsewhere() {
+    mkdir -p "$case_folder-rpm"
+    printf '%%vendor Elsewhere
+' >"$case_folder-rpm/macros"
+    case_env+=("RPM_CONFIGDIR=$case_folder-rpm")
+}
+with_tape() {
+    echo kept >"$case_folder-tape"
+    case_env+=("TAPE=$case_folder-tape")
+    case_keeps=$case_folder-tape
+}
+with_folder_at_a_release_name() {
+    local name
+    read -r name _ <<<"$BANNER_RELEASE_FILES"
+    mkdir -p "$case_folder/$name"
+}
+with_built_packages_given() {
+    echo extra >"$case_folder-extra.zip"
+    case_options+=(-D "CPACK_EXTERNAL_BUILT_PACKAGES=$case_folder-extra.zip")
+}
+with_checksum_asked() { case_options+=(-D CPACK_PACKAGE_CHECKSUM=SHA256); }
+with_temporary_directory_given() {
+    mkdir -p "$case_folder-kept"
+    echo kept >"$case_folder-kept/file"
+    case_options+=(-D "CPACK_TEMPORARY_DIRECTORY=$case_folder-kept")
+    case_keeps=$case_folder-kept/file
+}
+with_scratch_given() {
+    mkdir -p "$case_folder-kept"
+    echo kept >"$case_folder-kept/file"
+    case_options+=(-D "release_scratch=$case_folder-kept")
+    fake_tool dpkg-deb 'exit 2'
+    case_keeps=$case_folder-kept/file
+}
+with_tmpdir_expanded_by_rpm() {
+    mkdir -p "$case_folder-tmp %(touch $case_folder-expanded)"
+    case_env+=("TMPDIR=$case_folder-tmp %(touch $case_folder-expanded)")
+    case_absent=$case_folder-expanded
+}
 with_other_extension() { case_options+=(-D CPACK_ARCHIVE_FILE_EXTENSION=.tgz); }
 with_other_file_name() { case_options+=(-D CPACK_PACKAGE_FILE_NAME=other); }
 with_set_destdir() { case_options+=(-D CPACK_SET_DESTDIR=ON); }
@@ -130,6 +191,17 @@ without_post_build_scripts         all       same
 with_other_extension               all       same
 with_other_file_name               all       same
 with_packaging_step_emptied        all       same
+with_tool_variable_given           *.tar.gz  same
+with_rpm_settings_elsewhere        *.rpm     same
+with_tape                          *.tar.gz  same
+with_built_packages_given          all       same
+with_checksum_asked                all       same
+with_cmake_command_replaced        all       fails  is not
+with_gzip_at_its_fastest           *.tar.gz  fails  does not begin as GNU gzip --best --no-name
+with_folder_at_a_release_name      all       fails  A folder stands where cpack would write
+with_temporary_directory_given     all       fails  is not there
+with_scratch_given                 *.deb     fails  dpkg-deb failed (2)
+with_tmpdir_expanded_by_rpm        *.rpm     fails  rpmbuild cannot work below
 without_gzip                       *.tar.gz  fails  gzip is not on PATH; the release of
 with_tar_not_gnu                   *.tar.gz  fails  is not GNU tar
 with_gzip_failing_part_way         *.tar.gz  fails  gzip failed (
@@ -183,13 +255,14 @@ applies_here() {
             echo "# $setup: skipped, it concerns the $formats files only" >&3
             continue
         fi
-        case_env=() case_options=() case_folder=$BATS_TEST_TMPDIR/case-$n
+        case_env=() case_options=() case_folder=$BATS_TEST_TMPDIR/case-$n case_keeps="" case_absent=""
         "$setup"
         mkdir -p "$case_folder"
         leave_stale_release "$case_folder"
         local status=0
         run_cpack "$case_folder" "${case_env[@]}" -- "${case_options[@]}" || status=$?
-        if ! check_hostile_case "$outcome" "$message" "$status" "$reference" "$case_folder"; then
+        if ! check_hostile_case "$outcome" "$message" "$status" "$reference" "$case_folder" ||
+            ! check_left_alone "$case_keeps" "$case_absent"; then
             echo "--- $setup (status $status): cpack said:"
             cat "$case_folder.log"
             failures=$((failures + 1))
@@ -216,9 +289,28 @@ run_cpack() {
 leave_stale_release() {
     local name
     for name in $BANNER_RELEASE_FILES; do
-        echo stale >"$1/$name"
+        [[ -d $1/$name ]] || echo stale >"$1/$name"
         echo stale >"$1/$name.sha256"
     done
+}
+
+# Checks that the case left the file it names to keep as it was, and made none of the one
+# it names as absent.
+check_left_alone() {
+    local keeps=$1 absent=$2
+    if [[ -n $keeps && $(cat "$keeps" 2>/dev/null) != kept ]]; then
+        echo "$keeps was changed or taken away"
+        return 1
+    fi
+    if [[ -n $absent && -e $absent ]]; then
+        echo "$absent was made: a setting was run as a command"
+        return 1
+    fi
+}
+
+# Lists the names in a folder but those of CPack's accounts of its work, *.json.
+entries_but_accounts() {
+    find "$1" -mindepth 1 -maxdepth 1 -not -name '*.json' -printf '%f\n' | LC_ALL=C sort
 }
 
 # Checks the outcome of the case that has just run as its row says: given the outcome
@@ -231,6 +323,11 @@ check_hostile_case() {
             cmp "$reference/$name" "$folder/$name" && cmp "$reference/$name.sha256" "$folder/$name.sha256" ||
                 return
         done
+        # And nothing else beside them but CPack's own account of its work, and that work.
+        [[ $(entries_but_accounts "$folder") == "$(entries_but_accounts "$reference")" ]] || {
+            echo "beside the release files: $(entries_but_accounts "$folder" | xargs)"
+            return 1
+        }
         return
     fi
     local left="" file
@@ -239,7 +336,7 @@ check_hostile_case() {
             if [[ $outcome != unread || $(<"$file") != stale ]]; then
                 left+=" $file"
             fi
-        done < <(find "$folder" -name "$name" -o -name "$name.sha256" -o -name 'unpacked*')
+        done < <(find "$folder" -type f \( -name "$name" -o -name "$name.sha256" \) -o -name 'unpacked*')
     done
     if ((status == 0)) || ! tr -s ' \n' '  ' <"$folder.log" | grep -F -- "$message" >/dev/null ||
         [[ -n $left ]]; then

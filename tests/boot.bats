@@ -23,7 +23,7 @@ setup() {
     : "${BOOT_BUILD:?BOOT_BUILD must name the build}" "${BOOT_KERNELS:?BOOT_KERNELS must name the folder of the kernels}"
     # The console is compared byte by byte.
     export LC_ALL=C
-    mapfile -t rows < <(table_select boots build kernel emulator machine console "init console" "device tree" |
+    mapfile -t rows < <(table_select boots build kernel emulator machine console options "init console" "device tree" |
         awk -F '|' -v build="$BOOT_BUILD" '$1 == build')
     if ((${#rows[@]} == 0)); then
         echo "builds.table has no [boots] row for $BOOT_BUILD"
@@ -34,10 +34,10 @@ setup() {
     sed 's/$/\r/' "$BATS_TEST_DIRNAME/fixtures/banner.txt" >"$expected"
 }
 
-# Reads row $1 of the build into kernel, emulator, machine, console, init_console and
-# tree; label names the boot in messages.
+# Reads row $1 of the build into kernel, emulator, machine, console, kernel_options,
+# init_console and tree; label names the boot in messages.
 read_row() {
-    IFS='|' read -r _ kernel emulator machine console init_console tree <<<"${rows[$1]}"
+    IFS='|' read -r _ kernel emulator machine console kernel_options init_console tree <<<"${rows[$1]}"
     label="$kernel on $emulator $machine"
 }
 
@@ -120,19 +120,23 @@ boot() {
         done
         serials+=(-serial file:init-console)
     fi
-    # A boot that does not end in time is tried once more: on a loaded machine the Pi's
-    # emulated timers can leave its kernel dividing by zero before init starts. A program
-    # that hangs hangs both times.
+    # A boot that does not end in time, or ends without the kernel's report of how init
+    # ended, is tried once more: on a loaded machine an emulated board's timers can leave
+    # its kernel stuck or given up before init starts. A program that hangs hangs both
+    # times, and one that ends, however, is reported.
     local status
     for _ in 1 2; do
         status=0
         : >console
         : >init-console
         timeout --kill-after=10 "${BOOT_TIMEOUT:-120}" "$emulator" "${options[@]}" \
-            -kernel kernel -initrd initramfs -append "console=$console panic=-1 quiet" \
+            -kernel kernel -initrd initramfs \
+            -append "console=$console panic=-1 quiet${kernel_options:+ $kernel_options}" \
             -nographic -monitor none "${serials[@]}" -no-reboot \
             </dev/null >qemu.out 2>qemu.err || status=$?
-        ((status == 124 || status == 137)) || break
+        if ((status != 124 && status != 137)) && grep -a -q 'Attempted to kill init!' console; then
+            break
+        fi
     done
     echo "$status" >status
 }

@@ -1,6 +1,6 @@
-# Package URLs in the canonical form of the purl specification.
+# Package URLs in their canonical form.
 
-# Sets <result> to the value percent-encoded as the purl specification's character
+# Sets <result> to the value percent-encoded as a package URL's character
 # encoding wants it: letters, digits, ".-_~" and ":" stand as they are, every other byte
 # becomes "%" and two upper-case hexadecimal digits.
 function(purl_encode value result)

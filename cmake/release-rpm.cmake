@@ -1,6 +1,6 @@
 # The RPM package of a Linux build, ${release_file}: the staged rpm tree, every entry
 # owned by root, rwxr-xr-x or rw-r--r--, dated the release time; made by rpmbuild from a
-# spec that only copies the tree, and read back by rpm, rpm2cpio and cpio.
+# recipe that only copies the tree, and read back by rpm, rpm2cpio and cpio.
 find_release_tool(rpmbuild rpmbuild)
 find_release_tool(rpm rpm)
 find_release_tool(rpm2cpio rpm2cpio)
@@ -69,8 +69,8 @@ string(RANDOM LENGTH 12 rpm_scratch)
 set(rpm_top "${rpm_top}/credit-banner-rpmbuild-${rpm_scratch}")
 set(release_scratch "${rpm_top}")
 file(MAKE_DIRECTORY "${rpm_top}/tmp")
-configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm/credit-banner.spec.in
-    "${rpm_top}/credit-banner.spec" @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm/credit-banner.rpmbuild.in
+    "${rpm_top}/credit-banner.rpmbuild" @ONLY)
 
 # rpm's own settings only: none of the builder's ~/.rpmmacros.
 set(ENV{HOME} "${rpm_top}")
@@ -85,7 +85,7 @@ run_release_step("Making ${name} with ${rpmbuild}"
         --define "_build_id_links none"
         --define "_binary_payload w9.xzdio"
         --define "__os_install_post %{nil}"
-        "${rpm_top}/credit-banner.spec")
+        "${rpm_top}/credit-banner.rpmbuild")
 set(rpm_made "${rpm_top}/RPMS/${CREDIT_BANNER_RPM}/${name}")
 if(NOT EXISTS "${rpm_made}")
     stop_release("rpmbuild made no ${rpm_made}")

@@ -248,7 +248,7 @@ TOOLS
     fi
 }
 
-@test "every purl in the SBOM is in the canonical form of the purl specification" {
+@test "every purl in the SBOM is in the canonical form of package URLs" {
     local facts written canonical checked=0
     facts=$(sbom_facts)
     while IFS='|' read -r written canonical _; do

@@ -380,11 +380,8 @@ esac'
 }
 licence_unknown() { fake_dpkg_query 's/^source=.*/source=glibc/'; }
 without_dpkg_query() {
-    local tools=$case_dir/tools
-    mkdir -p "$tools"
-    cp --recursive --symbolic-link /usr/bin/. "$tools"
-    rm "$tools/dpkg-query"
-    case_env+=("PATH=$tools")
+    commands_except "$case_dir/tools" dpkg-query
+    case_env+=("PATH=$case_dir/tools")
 }
 without_release_time() { with_input release_time; }
 release_time_not_a_number() { with_input release_time "1797724800; yesterday"; }

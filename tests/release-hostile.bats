@@ -16,13 +16,8 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
 # A folder holding links to the system's commands except the given ones, which the case
 # gets as its whole PATH.
 tools_except() {
-    local tools=$case_folder-tools tool
-    mkdir -p "$tools"
-    cp --recursive --symbolic-link /usr/bin/. "$tools"
-    for tool in "$@"; do
-        rm -f "$tools/$tool"
-    done
-    case_env+=("PATH=$tools")
+    commands_except "$case_folder-tools" "$@"
+    case_env+=("PATH=$case_folder-tools")
 }
 
 # Puts a script of the given name and body first on the case's PATH.

@@ -3,7 +3,8 @@
 # of its version's date, and names the commit it is made from; a tree whose history cannot
 # be read, or a time no release format can hold, stops the build that would release it.
 
-bats_require_minimum_version 1.5.0
+# shellcheck source=tests/banner_helper.bash
+source "$BATS_TEST_DIRNAME/banner_helper.bash"
 
 setup() {
     : "${BANNER_SOURCE_DIR:?BANNER_SOURCE_DIR must name the source tree}"
@@ -92,11 +93,8 @@ broken_git_file() {
     echo "gitdir: $1-missing" >"$1/.git"
 }
 without_git() {
-    local tools=$BATS_TEST_TMPDIR/tools
-    mkdir -p "$tools"
-    cp --recursive --symbolic-link /usr/bin/. "$tools"
-    rm "$tools/git"
-    case_env+=("PATH=$tools")
+    commands_except "$BATS_TEST_TMPDIR/tools" git
+    case_env+=("PATH=$BATS_TEST_TMPDIR/tools")
 }
 owned_by_another() {
     chown -R 65534:65534 "$1"

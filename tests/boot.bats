@@ -124,6 +124,9 @@ boot() {
     # ended, is tried once more: on a loaded machine an emulated board's timers can leave
     # its kernel stuck or given up before init starts. A program that hangs hangs both
     # times, and one that ends, however, is reported.
+    # When init ends the kernel panics, and qemu, told not to reboot, stops: a second's
+    # wait first (panic=1) lets the console's driver send what init wrote, which it sends
+    # after init's write has returned.
     local status
     for _ in 1 2; do
         status=0
@@ -131,7 +134,7 @@ boot() {
         : >init-console
         timeout --kill-after=10 "${BOOT_TIMEOUT:-120}" "$emulator" "${options[@]}" \
             -kernel kernel -initrd initramfs \
-            -append "console=$console panic=-1 quiet${kernel_options:+ $kernel_options}" \
+            -append "console=$console panic=1 quiet${kernel_options:+ $kernel_options}" \
             -nographic -monitor none "${serials[@]}" -no-reboot \
             </dev/null >qemu.out 2>qemu.err || status=$?
         if ((status != 124 && status != 137)) && grep -a -q 'Attempted to kill init!' console; then

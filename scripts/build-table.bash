@@ -42,28 +42,25 @@ build_cell() {
 
 # Prints the Debian package of the given command (or file) among the shared tools.
 tool_package() {
-    table_select tools command package | awk -F '|' -v command="$1" '$1 == command { print $2 }'
+    table_select tools command package | awk -F '|' -v command="$1" '$1 == command { print $2; exit }'
 }
 
 # Prints, one a line, "kind name package" for each thing the given build or check needs
 # (to build, to test, or both when no second argument is given): a command or a file
-# from the shared tools, or a Debian package of the build's own.
+# from the shared tools that names the build, its kind or the check among its users, or
+# a Debian package of the build's own.
 requirements_of() {
-    local user=$1 phase=${2-} tool package needed_to users patterns pattern
+    local user=$1 phase=${2-} kind tool package needed_to users
+    kind=$(build_cell "$user" kind)
     while IFS='|' read -r tool package needed_to users; do
         [[ -z $phase || $phase == "$needed_to" ]] || continue
-        read -ra patterns <<<"$users"
-        for pattern in "${patterns[@]}"; do
-            # shellcheck disable=SC2053  # a user in the table is a pattern
-            if [[ $user == $pattern ]]; then
-                if [[ $tool == /* ]]; then
-                    echo "file $tool $package"
-                else
-                    echo "command $tool $package"
-                fi
-                break
+        if [[ " $users " == *" $user "* || (-n $kind && " $users " == *" $kind "*) ]]; then
+            if [[ $tool == /* ]]; then
+                echo "file $tool $package"
+            else
+                echo "command $tool $package"
             fi
-        done
+        fi
     done < <(table_select tools command package "needed to" users)
     local column packages
     for column in "to build" "to test"; do
@@ -126,14 +123,13 @@ tools_installed() {
     return 1
 }
 
-# Prints the names of the presets in a listing of cmake's --list-presets, one a line.
-preset_names() {
-    sed -n 's/^  "\([^"]*\)".*/\1/p'
+# Prints the builds of the given kind, one a line, in the table's order.
+builds_of_kind() {
+    table_select builds build kind | awk -F '|' -v kind="$1" '$2 == kind { print $1 }'
 }
 
 # Reads the builds of the table into the array builds; fails, saying why, when there are
-# none, or when they are not exactly the configure and workflow presets of
-# CMakePresets.json, which would then build or test something else.
+# none. (Configuring a build checks the presets of CMakePresets.json against the table.)
 # shellcheck disable=SC2034  # read by the scripts that source this file
 read_builds() {
     mapfile -t builds < <(table_select builds build)
@@ -141,19 +137,6 @@ read_builds() {
         echo "builds.table has no build" >&2
         return 1
     fi
-    if ! command -v cmake >/dev/null; then
-        echo "cmake not found, which reads the presets. Install with: sudo apt-get install cmake" >&2
-        return 1
-    fi
-    local kind listing
-    for kind in configure workflow; do
-        listing=$(cmake --list-presets="$kind" | preset_names) || return
-        if [[ $listing != "$(printf '%s\n' "${builds[@]}")" ]]; then
-            echo "The $kind presets of CMakePresets.json are not the builds of builds.table, in its order:" \
-                "$(xargs <<<"$listing"); the table has: ${builds[*]}" >&2
-            return 1
-        fi
-    done
 }
 
 # Reads the one option of the scripts that go over every build into $require_all.

@@ -1,20 +1,16 @@
-# Shared setup and checks for the behaviour suite.
-#
-# CTest says what to test, in the environment:
-#   BANNER_EXE       the executable
-#   BANNER_EMULATOR  the command that runs it where it cannot run natively (words split on
-#                    blanks); empty for a native build
-#   BANNER_PLATFORM  "windows", whose text-mode stream ends each line with CR LF, or
-#                    "linux" (the default), where each line ends with one line feed
-#   BANNER_EMULATOR_ENV  names of the variables the emulator needs to start
-# and, to the tests of installing and packaging, BANNER_BUILD_DIR, BANNER_VERSION,
-# BANNER_NOTICES_DIR (where a released build puts its notices and SBOM),
-# BANNER_CXX_COMPILER, CMAKE_COMMAND and CPACK_COMMAND.
+# Shared setup and checks for the behaviour suite. What it knows of the build under test
+# comes from the build's record (see record.bash): the executable, BANNER_EXE; the command
+# that runs it where it cannot run natively, BANNER_EMULATOR (words split on blanks), empty
+# for a native build; and BANNER_PLATFORM, "windows", whose text-mode stream ends each line
+# with CR LF, or "linux", where each line ends with one line feed. CTest gives
+# BANNER_EMULATOR_ENV, the names of the variables the emulator needs to start.
+
+# shellcheck source=tests/record.bash
+source "$BATS_TEST_DIRNAME/record.bash"
 
 bats_require_minimum_version 1.5.0
 
 setup() {
-    : "${BANNER_EXE:?BANNER_EXE must name the executable under test}"
     read -ra emulator <<<"${BANNER_EMULATOR-}"
 
     expected=$BATS_TEST_TMPDIR/expected

@@ -5,28 +5,27 @@
 # how its init ended, saw it exit 0; with no console to write to, it exits 1. The rows'
 # boots run side by side.
 #
-# CTest gives:
-#   BANNER_EXE     the executable
-#   BOOT_BUILD     the build, whose rows are booted
+# The build's record gives the executable, the build, whose rows are booted, and its
+# packages to test, which hold the emulators, fdtput and fakeroot. CTest gives:
 #   BOOT_KERNELS   the folder where the fetch-kernel fixtures linked each kernel, by the
 #                  name of its metapackage
-#   BOOT_PACKAGES  the build's packages to test, which hold the emulators, fdtput and fakeroot
 #   BOOT_TIMEOUT   the seconds after which a boot that has not ended is stopped (120)
 
 bats_require_minimum_version 1.5.0
 
 # shellcheck source=scripts/build-table.bash
 source "$BATS_TEST_DIRNAME/../scripts/build-table.bash"
+# shellcheck source=tests/record.bash
+source "$BATS_TEST_DIRNAME/record.bash"
 
 setup() {
-    : "${BANNER_EXE:?BANNER_EXE must name the executable under test}"
-    : "${BOOT_BUILD:?BOOT_BUILD must name the build}" "${BOOT_KERNELS:?BOOT_KERNELS must name the folder of the kernels}"
+    : "${BOOT_KERNELS:?BOOT_KERNELS must name the folder of the kernels}"
     # The console is compared byte by byte.
     export LC_ALL=C
     mapfile -t rows < <(table_select boots build kernel emulator machine console options "init console" "device tree" |
-        awk -F '|' -v build="$BOOT_BUILD" '$1 == build')
+        awk -F '|' -v build="$BANNER_BUILD" '$1 == build')
     if ((${#rows[@]} == 0)); then
-        echo "builds.table has no [boots] row for $BOOT_BUILD"
+        echo "builds.table has no [boots] row for $BANNER_BUILD"
         return 1
     fi
     # What a terminal shows: every line feed of the banner follows a carriage return.
@@ -69,14 +68,14 @@ prepare_boot() {
     read_row "$index"
     folder=$BATS_TEST_TMPDIR/$index-$kind
     mkdir -p "$folder/root"
-    require_command "$emulator" "$BOOT_PACKAGES" && require_command cpio "$(tool_package cpio)" || return
+    require_command "$emulator" "$BANNER_TO_TEST" && require_command cpio "$(tool_package cpio)" || return
     if [[ ! -f $BOOT_KERNELS/$kernel/kernel ]]; then
         echo "no kernel of $kernel in $BOOT_KERNELS: its fixture, fetch-$kernel, failed or did not run"
         return 1
     fi
     ln -s "$BOOT_KERNELS/$kernel/kernel" "$folder/kernel"
     if [[ -n $tree ]]; then
-        require_command fdtput "$BOOT_PACKAGES" || return
+        require_command fdtput "$BANNER_TO_TEST" || return
         if ! { cp "$BOOT_KERNELS/$kernel/$tree" "$folder/$tree" && mend_device_tree "$folder/$tree"; }; then
             echo "could not mend the device tree $tree of $kernel"
             return 1
@@ -92,7 +91,7 @@ prepare_boot() {
             echo "$label: no way known to give init the console $init_console"
             return 1
         fi
-        require_command fakeroot "$BOOT_PACKAGES" || return
+        require_command fakeroot "$BANNER_TO_TEST" || return
         # The node of the serial port, which only root could make, is made as fakeroot.
         # shellcheck disable=SC2016  # expanded by the inner shell
         (cd "$folder/root" && fakeroot -- sh -c 'mkdir dev && mknod "dev/$1" c 4 "$((64 + ${1#ttyS}))" &&

@@ -2,7 +2,6 @@
 # One executable serves every generation of its machine's cores: it runs the same under
 # the emulator's model of each, from the oldest up.
 #
-# CTest gives BANNER_CPUS, the emulator's names of those models, separated by blanks.
 
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"

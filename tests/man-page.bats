@@ -1,6 +1,9 @@
 #!/usr/bin/env bats
 # The manual page is well-formed and says what the program does.
 
+# shellcheck source=tests/record.bash
+source "$BATS_TEST_DIRNAME/record.bash"
+
 bats_require_minimum_version 1.5.0
 
 setup() {

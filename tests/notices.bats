@@ -8,22 +8,17 @@
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
 
 setup_file() {
-    local variable
-    for variable in BANNER_NOTICES BANNER_NOTICES_INPUTS BANNER_NOTICES_SCRIPT BANNER_OBJECTS \
-        BANNER_CXX_COMPILER BANNER_OBJDUMP BANNER_SOURCE_DIR BANNER_VERSION BANNER_RELEASE_TIME; do
-        [[ -n ${!variable-} ]] || {
-            echo "$variable is not set: run the suite with ctest" >&2
-            return 1
-        }
-    done
-    [[ -d $BANNER_SOURCE_DIR/node_modules/@cyclonedx/cyclonedx-library ]] || {
-        echo "The SBOM validator is not installed: run \`npm ci --omit=optional\` in" \
-            "$BANNER_SOURCE_DIR (with the nodejs and npm packages installed)" >&2
+    validator_modules=$("$BATS_TEST_DIRNAME/install-validator" --folder)/node_modules
+    [[ -d $validator_modules/@cyclonedx/cyclonedx-library ]] || {
+        echo "The SBOM validator is not installed in $validator_modules: run" \
+            "tests/install-validator (with the nodejs and npm packages installed)" >&2
         return 1
     }
+    export validator_modules
     trace_link
 }
 
+notices_script=$BANNER_SOURCE_DIR/cmake/notices/make-notices.cmake
 notices=$BANNER_NOTICES/THIRD-PARTY-NOTICES.txt
 sbom=$BANNER_NOTICES/credit-banner.cdx.json
 copyright=$BANNER_NOTICES/copyright
@@ -78,7 +73,7 @@ sources_of() {
     named=$BATS_TEST_TMPDIR/named-sources
     : >"$named"
     while read -r file; do
-        "$BANNER_OBJDUMP" --dwarf=info --dwarf-depth=1 "$file" | awk -v file="$file" '
+        "$OBJDUMP" --dwarf=info --dwarf-depth=1 "$file" | awk -v file="$file" '
             / file format / { m = $1; sub(/:$/, "", m); object = (m == file) ? file : file "(" m ")"; unit = 0; next }
             /DW_TAG_compile_unit/ { unit = 1; next }
             unit && /DW_AT_name/ { n = $0; sub(/.*: /, "", n); sub(/^\.\//, "", n); print object "\t" n; unit = 0 }
@@ -121,7 +116,7 @@ sources_of() {
 
 # Runs the SBOM validator, which prints the facts the tests check.
 sbom_facts() {
-    node "$BATS_TEST_DIRNAME/validate-sbom.cjs" "$sbom"
+    NODE_PATH=$validator_modules node "$BATS_TEST_DIRNAME/validate-sbom.cjs" "$sbom"
 }
 
 # Succeeds when a licence name of a Debian copyright file and an SPDX identifier are the
@@ -338,7 +333,7 @@ TOOLS
 }
 
 # The hostile settings the notices step is run in, each set up by one of these functions:
-# they fill case_env with assignments for env and may rewrite case_inputs, the file of
+# they fill case_env with assignments for env and may rewrite case_record, the record of
 # the build's facts the step reads, or move case_output, the folder it writes into.
 
 # Puts a dpkg-query first on PATH that runs the real one and passes what it prints through
@@ -359,9 +354,15 @@ replace_dpkg_query() {
     case_env+=("PATH=$tools:$PATH")
 }
 # Sets the given fact of the inputs to the value, or takes it away when none is given.
+# Sets the member of the record at the given jq path to the value, or takes it away when
+# none is given.
 with_input() {
-    sed -i "/^set(notices_$1 /d" "$case_inputs"
-    (($# == 1)) || printf 'set(notices_%s [==[%s]==])\n' "$1" "$2" >>"$case_inputs"
+    if (($# == 1)); then
+        jq "del($1)" "$case_record" >"$case_record.new"
+    else
+        jq --arg value "$2" "$1 = \$value" "$case_record" >"$case_record.new"
+    fi
+    mv "$case_record.new" "$case_record"
 }
 
 empty_version() { fake_dpkg_query 's/^version=.*/version=/'; }
@@ -383,21 +384,21 @@ without_dpkg_query() {
     commands_except "$case_dir/tools" dpkg-query
     case_env+=("PATH=$case_dir/tools")
 }
-without_release_time() { with_input release_time; }
-release_time_not_a_number() { with_input release_time "1797724800; yesterday"; }
-commit_malformed() { with_input source_commit "HEAD"; }
-map_missing() { with_input map_file "$case_dir/no linker.map"; }
-inputs_broken() { echo 'set(notices_version' >>"$case_inputs"; }
+without_release_time() { with_input .release.time; }
+release_time_not_a_number() { with_input .release.time "1797724800; yesterday"; }
+commit_malformed() { with_input .release.commit "HEAD"; }
+map_missing() { with_input .map_file "$case_dir/no linker.map"; }
+record_broken() { head -c 100 "$BANNER_RECORD" >"$case_record"; }
 in_other_locale() { case_env+=(LC_ALL=fr_FR.UTF-8 LANGUAGE=fr); }
 in_odd_path() {
     case_output="$case_dir/odd [dir] it's \"ü\" *?/notices"
     mkdir -p "$case_output"
-    cp "$case_inputs" "${case_output%/notices}/inputs [1].cmake"
-    case_inputs="${case_output%/notices}/inputs [1].cmake"
+    cp "$case_record" "${case_output%/notices}/record [1].json"
+    case_record="${case_output%/notices}/record [1].json"
 }
 
 # Each row: the case's function, and what the step must do: "same" (succeed, with the
-# build's own three files) or "fails" (fail, with a message that the rest of the row, an
+# build's own four files) or "fails" (fail, with a message that the rest of the row, an
 # extended regular expression, matches, and leave nothing in its folder).
 hostile_cases=$(
     cat <<'CASES'
@@ -413,11 +414,11 @@ package_unknown            fails  No Debian package holds /
 copyright_missing          fails  credit-banner-undocumented is linked into credit-banner, but its copyright file /usr/share/doc/credit-banner-undocumented/copyright is missing
 licence_unknown            fails  [^ ]+ \(source package glibc\) is linked into credit-banner, but its licence is not known
 without_dpkg_query         fails  dpkg-query is not on PATH
-without_release_time       fails  CREDIT_BANNER_RELEASE_TIME is not defined
-release_time_not_a_number  fails  CREDIT_BANNER_RELEASE_TIME must be a whole number of seconds
-commit_malformed           fails  CREDIT_BANNER_SOURCE_COMMIT must be a git commit's full hash, or empty, not 'HEAD'
+without_release_time       fails  The build's record has no release.time
+release_time_not_a_number  fails  The release time must be a whole number of seconds
+commit_malformed           fails  The release's commit must be a git commit's full hash, or empty, not 'HEAD'
 map_missing                fails  The linker's map .*no linker.map is missing
-inputs_broken              fails  The notices step failed \(1\)
+record_broken              fails  is not a JSON object
 CASES
 )
 
@@ -430,16 +431,16 @@ CASES
         case_env=()
         case_output=$case_dir/notices
         mkdir -p "$case_output"
-        case_inputs=$case_dir/inputs.cmake
-        cp "$BANNER_NOTICES_INPUTS" "$case_inputs"
+        case_record=$case_dir/record.json
+        cp "$BANNER_RECORD" "$case_record"
         "$setup"
         # Files of an earlier run, which a failure must not leave to pass for its own.
-        for file in THIRD-PARTY-NOTICES.txt credit-banner.cdx.json copyright; do
+        for file in THIRD-PARTY-NOTICES.txt credit-banner.cdx.json copyright licence; do
             echo stale >"$case_output/$file"
         done
         local status=0
-        env "${case_env[@]}" "${CMAKE_COMMAND:-cmake}" -D "notices_inputs=$case_inputs" \
-            -D "notices_output_dir=$case_output" -P "$BANNER_NOTICES_SCRIPT" >"$case_dir.log" 2>&1 || status=$?
+        env "${case_env[@]}" "${CMAKE_COMMAND:-cmake}" -D "record=$case_record" \
+            -D "notices_output_dir=$case_output" -P "$notices_script" >"$case_dir.log" 2>&1 || status=$?
         if ! check_hostile_case "$outcome" "$message" "$status" "$case_output" "$case_dir.log"; then
             echo "--- $setup (status $status): the step said:"
             cat "$case_dir.log"
@@ -454,10 +455,10 @@ check_hostile_case() {
     local outcome=$1 message=$2 status=$3 folder=$4 log=$5 file
     if [[ $outcome == same ]]; then
         ((status == 0)) || return 1
-        for file in THIRD-PARTY-NOTICES.txt credit-banner.cdx.json copyright; do
+        for file in THIRD-PARTY-NOTICES.txt credit-banner.cdx.json copyright licence; do
             cmp "$BANNER_NOTICES/$file" "$folder/$file" || return 1
         done
-        [[ $(find "$folder" -mindepth 1 | wc -l) == 3 ]]
+        [[ $(find "$folder" -mindepth 1 | wc -l) == 4 ]]
         return
     fi
     if ((status == 0)) || ! tr -s ' \n' '  ' <"$log" | grep -qE -- "$message" ||

@@ -2,10 +2,8 @@
 # The build's .deb and .rpm hold its files for its machine and need nothing else; Debian's
 # and RPM's own checkers find nothing wrong with them; each installs into a root of its
 # own, runs there, and leaves nothing behind when removed.
-#
-# CTest gives, besides what banner_helper.bash names: BANNER_RELEASE_FILES, the names of
-# the build's release files; BANNER_DEB_ARCH and BANNER_RPM_ARCH, the machine's names
-# in the two formats, from builds.table; BANNER_RPMLINT_CONFIG, rpmlint's settings.
+# The machine's names in the two formats are its row's in builds.table, by way of the
+# build's record.
 
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
@@ -161,7 +159,7 @@ PYTHON
 
 @test "rpmlint, with the project's settings, finds nothing in the .rpm" {
     require_tool rpmlint
-    run rpmlint -c "${BANNER_RPMLINT_CONFIG:?}" "$RPM"
+    run rpmlint -c "$BANNER_SOURCE_DIR/packaging/rpm/rpmlint.toml" "$RPM"
     echo "$output"
     [[ $status -eq 0 && $output == *" 0 errors, 0 warnings"* ]]
 }

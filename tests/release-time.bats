@@ -18,7 +18,7 @@ release_time() {
     local tree=$1
     shift
     run --separate-stderr env "$@" "${CMAKE_COMMAND:-cmake}" -D "source_dir=$tree" \
-        -D "version_date=$version_date" -P "$BANNER_SOURCE_DIR/cmake/release-time.cmake"
+        -D "version_date=$version_date" -P "$BANNER_SOURCE_DIR/cmake/configure/release-time.cmake"
     dated=$(grep -v '^-- ' <<<"$output" || true)
     # shellcheck disable=SC2154  # stderr is set by bats' run
     said=$(tr -s ' \n' '  ' <<<"$output $stderr")

@@ -1,10 +1,8 @@
 #!/usr/bin/env bats
 # cpack makes each release file of the build, with its checksum file beside it: the same to
 # the byte whoever makes it, wherever and whenever, or none at all.
-#
-# CTest gives, besides what banner_helper.bash names: BANNER_RELEASE_FILES, the names of
-# the build's release files, separated by blanks; BANNER_RELEASE_TIME, the time the build
-# was configured to date its release.
+# The build's record names its release files and the time it was configured to date its
+# release.
 
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"

@@ -1,12 +1,11 @@
 #!/usr/bin/env bats
 # The static build needs no loader and no shared library, and is for its machine.
-#
-# CTest gives READELF, and what the executable must be:
-#   BANNER_ELF_MACHINE     the machine, as readelf names it
-#   BANNER_ELF_CLASS       ELF32 or ELF64
-#   BANNER_BYTE_ORDER      little or big (endian)
-#   BANNER_PAGE_ALIGNMENT  the largest page size of that machine's kernels, which every
-#                          loaded segment must be aligned to, in bytes
+# What it must be is its build's row of builds.table: the ELF class, byte order and machine,
+# and the largest page size of that machine's kernels, which every loaded segment must be
+# aligned to.
+
+# shellcheck source=tests/record.bash
+source "$BATS_TEST_DIRNAME/record.bash"
 
 setup() {
     # readelf's messages and field names are matched as it writes them in English.

@@ -20,8 +20,8 @@ function load(name) {
     try {
         return require(name);
     } catch (error) {
-        console.error(`${name} is not installed (${error.code}): run \`npm ci --omit=optional\` ` +
-            "in the source folder, with the nodejs and npm packages installed.");
+        console.error(`${name} is not installed (${error.code}): run tests/install-validator, ` +
+            "with the nodejs and npm packages installed, and name the node_modules it makes in NODE_PATH.");
         process.exit(2);
     }
 }

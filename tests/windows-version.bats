@@ -1,7 +1,9 @@
 #!/usr/bin/env bats
 # The Windows executable names itself and its version, as Windows shows under the file's
-# Properties, Details. CTest gives WINDRES, which reads the resource back out of the
-# executable, and BANNER_VERSION, the project's version.
+# Properties, Details, read back out of the executable by windres.
+
+# shellcheck source=tests/record.bash
+source "$BATS_TEST_DIRNAME/record.bash"
 
 setup() {
     # As an .rc text, without its indent.

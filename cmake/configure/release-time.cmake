@@ -9,7 +9,7 @@
 # CREDIT_BANNER_SOURCE_COMMIT (empty without history). Run as a script,
 #   cmake -D source_dir=DIR -D version_date=YYYY-MM-DD -P release-time.cmake
 # it prints the two on one line, the time first, or fails saying why.
-include(${CMAKE_CURRENT_LIST_DIR}/version-date.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../common/time.cmake)
 
 # A zip entry keeps its time as 32-bit Unix time and as a DOS date, which starts in 1980.
 set(earliest_release_time 315532800) # 1980-01-01 00:00:00 UTC

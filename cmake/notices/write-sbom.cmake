@@ -1,13 +1,6 @@
 # Writes the CycloneDX 1.6 SBOM: the program, with its licence and the commit it was built
 # from, each package linked into it, and the tools that built it.
 
-# The value as a JSON string.
-function(json_string value result)
-    string(REPLACE "\\" "\\\\" value "${value}")
-    string(REPLACE "\"" "\\\"" value "${value}")
-    set(${result} "\"${value}\"" PARENT_SCOPE)
-endfunction()
-
 # Sets <result> to a JSON object of the given name and value pairs; every value must be
 # a non-empty string, which each field was checked to be before.
 function(json_object result)
@@ -35,8 +28,7 @@ function(write_sbom file)
     set(bom [[{"bomFormat": "CycloneDX", "specVersion": "1.6", "version": 1,
   "metadata": {}, "components": [], "dependencies": [], "formulation": []}]])
     string(JSON bom SET "${bom}" "$schema" [["http://cyclonedx.org/schema/bom-1.6.schema.json"]])
-    set(ENV{SOURCE_DATE_EPOCH} "${notices_release_time}")
-    string(TIMESTAMP timestamp "%Y-%m-%dT%H:%M:%SZ" UTC)
+    format_time("${notices_release_time}" "%Y-%m-%dT%H:%M:%SZ" timestamp)
     json_string("${timestamp}" timestamp)
     string(JSON bom SET "${bom}" metadata timestamp "${timestamp}")
 

@@ -1,25 +1,31 @@
-# Run by third-party-notices.cmake, in a cmake of its own: finds the code of others that
-# the linker took into the executable, from its map, the Debian package each object came
-# from and the paragraph of that package's copyright file that covers the object's source,
-# then writes the three files into notices_scratch_dir. The build's facts come from the
-# file notices_inputs names (see notices.cmake).
+# Run by make-notices.cmake, in a cmake of its own: finds the code of others that the
+# linker took into the executable, from its map, the Debian package each object came from
+# and the paragraph of that package's copyright file that covers the object's source, then
+# writes the four files into notices_scratch_dir. The build's facts come from its record,
+# the file `record` names.
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/notices-stop.cmake)
-include("${notices_inputs}")
+include(${CMAKE_CURRENT_LIST_DIR}/stop.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../common/read-record.cmake)
+read_record("${record}")
+foreach(pair IN ITEMS "map_file|map_file" "compiler|tools;compiler" "objdump|tools;objdump"
+        "binary_dir|binary_dir" "version|version" "release_time|release;time"
+        "source_commit|release;commit" "licence_file|licence_file")
+    string(FIND "${pair}" "|" separator)
+    string(SUBSTRING "${pair}" 0 ${separator} name)
+    math(EXPR separator "${separator} + 1")
+    string(SUBSTRING "${pair}" ${separator} -1 path)
+    record_get(notices_${name} ${path})
+endforeach()
 
-if(NOT DEFINED notices_release_time)
-    stop_notices("CREDIT_BANNER_RELEASE_TIME is not defined: the SBOM is dated with it, the "
-        "release's time in seconds since 1970")
-endif()
 if(NOT notices_release_time MATCHES "^[0-9]+$")
-    stop_notices("CREDIT_BANNER_RELEASE_TIME must be a whole number of seconds, not "
+    stop_notices("The release time must be a whole number of seconds, not "
         "'${notices_release_time}'")
 endif()
 string(LENGTH "${notices_source_commit}" commit_length)
 if(NOT notices_source_commit MATCHES "^[0-9a-f]*$"
         OR NOT commit_length MATCHES "^(0|40|64)$")
-    stop_notices("CREDIT_BANNER_SOURCE_COMMIT must be a git commit's full hash, or empty, not "
+    stop_notices("The release's commit must be a git commit's full hash, or empty, not "
         "'${notices_source_commit}'")
 endif()
 
@@ -29,7 +35,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/linked-objects.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/dep5-copyright.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/purl.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/third-party-licences.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/credit-banner-licence.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/own-licence.cmake)
 
 # The objects taken from each Debian package, and what is known of the package.
 linked_objects("${notices_map_file}" "${notices_binary_dir}" objects)
@@ -109,9 +115,22 @@ foreach(role_file IN ITEMS "compiler|${compiler}" "linker|${linker}" "build syst
     set(tool_${tool_package}_role "${role}")
 endforeach()
 
+# The licence of the executable as a whole: the program's own, and each term of the
+# licence of each component linked in, once each.
+set(licences ${credit_banner_spdx_licence})
+foreach(package IN LISTS packages)
+    string(REPLACE " AND " ";" terms "${${package}_licence}")
+    list(APPEND licences ${terms})
+endforeach()
+list(REMOVE_DUPLICATES licences)
+list(JOIN licences " AND " executable_licence)
+
+include(${CMAKE_CURRENT_LIST_DIR}/../common/json.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../common/time.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/write-notices.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/write-sbom.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/write-copyright.cmake)
 write_notices("${notices_scratch_dir}/THIRD-PARTY-NOTICES.txt")
 write_sbom("${notices_scratch_dir}/credit-banner.cdx.json")
 write_copyright("${notices_scratch_dir}/copyright")
+file(WRITE "${notices_scratch_dir}/licence" "${executable_licence}\n")

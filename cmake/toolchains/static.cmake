@@ -1,9 +1,12 @@
-# Builds static Linux executables against musl, for the machine of the build that the
-# cache variable CREDIT_BANNER_BUILD names in builds.table. Each machine's compiler is the
-# wrapper that Debian's musl-dev for that architecture installs (musl-tools' musl-gcc for
-# the host's own); like musl-gcc, it compiles C++ with the C library's headers only and
-# links no C++ library: enough for a program that uses nothing but the C library.
-include(${CMAKE_CURRENT_LIST_DIR}/build-table.cmake)
+# The toolchain of the builds of kind static: read by CMake when the project is configured
+# (and by the projects it builds to test the compiler), it sets the compiler and binutils
+# that link static Linux executables against musl, for the machine of the build that the
+# cache variable CREDIT_BANNER_BUILD names in builds.table, and the emulator that runs
+# them. Each machine's compiler is the wrapper that Debian's musl-dev for that
+# architecture installs (musl-tools' musl-gcc for the host's own); like musl-gcc, it
+# compiles C++ with the C library's headers only and links no C++ library: enough for a
+# program that uses nothing but the C library.
+include(${CMAKE_CURRENT_LIST_DIR}/../common/build-table.cmake)
 build_table_read_build("${CREDIT_BANNER_BUILD}")
 # The projects that CMake builds to test the compiler read this file too.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CREDIT_BANNER_BUILD)

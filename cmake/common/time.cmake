@@ -1,3 +1,25 @@
+# Times, read by every phase: the Unix time of a date, and a Unix time written in UTC.
+include_guard(GLOBAL)
+
+# Sets <result> to the Unix time, in seconds, written in UTC in the format of
+# string(TIMESTAMP): CMake writes only the time SOURCE_DATE_EPOCH gives, which is set for
+# the call alone.
+function(format_time time format result)
+    set(had_epoch FALSE)
+    if(DEFINED ENV{SOURCE_DATE_EPOCH})
+        set(had_epoch TRUE)
+        set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+    endif()
+    set(ENV{SOURCE_DATE_EPOCH} "${time}")
+    string(TIMESTAMP formatted "${format}" UTC)
+    if(had_epoch)
+        set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+    else()
+        unset(ENV{SOURCE_DATE_EPOCH})
+    endif()
+    set(${result} "${formatted}" PARENT_SCOPE)
+endfunction()
+
 # Sets <result> to the Unix time of midnight UTC at the start of the given date,
 # YYYY-MM-DD (the days-from-civil reckoning of the proleptic Gregorian calendar).
 function(unix_time_of_date date result)

@@ -9,23 +9,11 @@ set(tree "${CPACK_TEMPORARY_DIRECTORY}/rpm")
 # rpm dates no file later than the release time, but keeps the time of an earlier one.
 set_modes_and_times("${tree}" rpm)
 
-# The licence of what the package holds: the program's, and that of each component the
-# SBOM, made with the executable, says is linked into it.
-set(licences MIT)
-foreach(file IN LISTS release_files_rpm)
-    if(file MATCHES "\\.cdx\\.json\\|[0-9]+\\|(.*)$")
-        file(READ "${CMAKE_MATCH_1}" sbom)
-    endif()
-endforeach()
-string(JSON count LENGTH "${sbom}" components)
-math(EXPR last "${count} - 1")
-foreach(index RANGE ${last})
-    string(JSON expression GET "${sbom}" components ${index} licenses 0 expression)
-    string(REPLACE " AND " ";" terms "${expression}")
-    list(APPEND licences ${terms})
-endforeach()
-list(REMOVE_DUPLICATES licences)
-list(JOIN licences " AND " rpm_licence)
+# The licence of what the package holds, as the notices step found it when the executable
+# was linked.
+file(STRINGS "${CREDIT_BANNER_NOTICES_DIR}/licence" rpm_licence)
+file(READ "${PROJECT_SOURCE_DIR}/packaging/description.txt" rpm_description)
+string(STRIP "${rpm_description}" rpm_description)
 
 # Each file with its mode; the folders of the program's own, named after it, besides.
 set(rpm_files "")
@@ -50,9 +38,7 @@ foreach(entry IN LISTS entries)
     endif()
 endforeach()
 unix_time_of_date(${CREDIT_BANNER_VERSION_DATE} version_time)
-set(ENV{SOURCE_DATE_EPOCH} ${version_time})
-string(TIMESTAMP rpm_changelog_date "%a %b %d %Y" UTC)
-set(ENV{SOURCE_DATE_EPOCH} ${CREDIT_BANNER_RELEASE_TIME})
+format_time(${version_time} "%a %b %d %Y" rpm_changelog_date)
 # rpmbuild's scripts cannot cd to a folder whose path holds a quote, and rpm expands a %
 # in its settings: it works in a folder of its own, in the system's folder for temporary
 # files, taken away after, whose path holds none of these.

@@ -1,7 +1,7 @@
 # Reads builds.table, the one table of what differs from one build to the next.
 include_guard(GLOBAL)
 
-set(CREDIT_BANNER_BUILD_TABLE ${CMAKE_CURRENT_LIST_DIR}/../builds.table)
+set(CREDIT_BANNER_BUILD_TABLE ${CMAKE_CURRENT_LIST_DIR}/../../builds.table)
 cmake_path(NORMAL_PATH CREDIT_BANNER_BUILD_TABLE)
 # A change to the table configures the build again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CREDIT_BANNER_BUILD_TABLE})

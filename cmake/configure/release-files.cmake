@@ -32,6 +32,10 @@ function(release_file component mode destination product)
         set(path ${destination}/${name})
     endif()
     set_property(GLOBAL APPEND PROPERTY release_files_${component} "${path}|${mode}|${product}")
+    get_property(components GLOBAL PROPERTY release_components)
+    if(NOT component IN_LIST components)
+        set_property(GLOBAL APPEND PROPERTY release_components ${component})
+    endif()
 endfunction()
 
 # Makes <file>.gz from the build's file, as Debian and RPM packages carry manual pages and

@@ -1,9 +1,9 @@
 # Shared by the steps that make and check the release files (see make-release.cmake).
 # They work in ${release_work}, where every file they make stands until the last check
 # has passed, and in ${release_scratch}, where a tool must work elsewhere.
-include(${CMAKE_CURRENT_LIST_DIR}/build-table.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/version-date.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/joined-arguments.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../common/build-table.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../common/time.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../common/joined-arguments.cmake)
 
 # Stops cpack with the given message, its arguments joined, and takes every file made so
 # far away first, so that no release file and no checksum is left to pass for a good one.
@@ -139,8 +139,7 @@ endfunction()
 
 # Sets <result> to the release time as GNU tar lists it in UTC.
 function(release_time_as_tar_lists_it result)
-    set(ENV{SOURCE_DATE_EPOCH} ${CREDIT_BANNER_RELEASE_TIME})
-    string(TIMESTAMP time "%Y-%m-%d %H:%M:%S" UTC)
+    format_time(${CREDIT_BANNER_RELEASE_TIME} "%Y-%m-%d %H:%M:%S" time)
     set(${result} "${time}" PARENT_SCOPE)
 endfunction()
 

@@ -1,6 +1,7 @@
-# Cross-builds 64-bit Windows executables with Debian's mingw-w64 compilers, as the
-# windows row of builds.table names them, and runs them under wine.
-include(${CMAKE_CURRENT_LIST_DIR}/build-table.cmake)
+# The toolchain of the builds of kind windows: read by CMake when the project is configured,
+# it cross-builds 64-bit Windows executables with Debian's mingw-w64 compilers, as the
+# build's row of builds.table names them, and runs them under wine.
+include(${CMAKE_CURRENT_LIST_DIR}/../common/build-table.cmake)
 build_table_read_build("${CREDIT_BANNER_BUILD}")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CREDIT_BANNER_BUILD)
 

@@ -1,0 +1,88 @@
+# Reads the build's record, <build folder>/record.json, which the build writes when it is
+# configured (see cmake/configure/write-record.cmake): read by the notices step when the
+# executable is linked, and by cpack.
+include_guard(GLOBAL)
+
+# Sets record_json to the text of the record in the given file, or stops, saying why.
+function(read_record file)
+    if(NOT EXISTS "${file}")
+        message(FATAL_ERROR "The build's record ${file} is missing: configure the build again")
+    endif()
+    file(READ "${file}" json)
+    string(JSON type ERROR_VARIABLE error TYPE "${json}")
+    if(NOT type STREQUAL "OBJECT")
+        message(FATAL_ERROR "The build's record ${file} is not a JSON object: ${error}")
+    endif()
+    set(record_json "${json}" PARENT_SCOPE)
+endfunction()
+
+# Sets <result> to the value at the path that follows (member names and indexes) in the
+# record that read_record read: a string or number as it is, an array of strings as a
+# CMake list, null as empty. Stops where the record has no such value.
+function(record_get result)
+    string(JSON type ERROR_VARIABLE error TYPE "${record_json}" ${ARGN})
+    if(error)
+        list(JOIN ARGN "." path)
+        message(FATAL_ERROR "The build's record has no ${path}: ${error}")
+    endif()
+    if(type STREQUAL "NULL")
+        set(value "")
+    elseif(type STREQUAL "ARRAY")
+        set(value "")
+        string(JSON length LENGTH "${record_json}" ${ARGN})
+        if(length GREATER 0)
+            math(EXPR last "${length} - 1")
+            foreach(index RANGE ${last})
+                string(JSON item GET "${record_json}" ${ARGN} ${index})
+                list(APPEND value "${item}")
+            endforeach()
+        endif()
+    else()
+        string(JSON value GET "${record_json}" ${ARGN})
+    endif()
+    set(${result} "${value}" PARENT_SCOPE)
+endfunction()
+
+# Sets, from the record in the given file, what the release steps know of the build:
+# PROJECT_NAME, PROJECT_VERSION, PROJECT_DESCRIPTION, PROJECT_SOURCE_DIR,
+# PROJECT_BINARY_DIR, CREDIT_BANNER_BUILD, CREDIT_BANNER_ARCH, CREDIT_BANNER_RPM,
+# CREDIT_BANNER_MAINTAINER, CREDIT_BANNER_VERSION_DATE, CREDIT_BANNER_RELEASE_TIME,
+# CREDIT_BANNER_SOURCE_COMMIT, CREDIT_BANNER_NOTICES_DIR, release_formats, release_file_names,
+# release_archive_folder, release_components, and release_files_<component> for each
+# component, its files as "<path>|<mode>|<the build's file>".
+macro(load_release_record file)
+    read_record("${file}")
+    foreach(_record_pair IN ITEMS
+            "PROJECT_NAME|name" "PROJECT_VERSION|version" "PROJECT_DESCRIPTION|description"
+            "PROJECT_SOURCE_DIR|source_dir" "PROJECT_BINARY_DIR|binary_dir"
+            "CREDIT_BANNER_BUILD|build;build" "CREDIT_BANNER_ARCH|build;arch"
+            "CREDIT_BANNER_RPM|build;rpm" "CREDIT_BANNER_MAINTAINER|maintainer"
+            "CREDIT_BANNER_VERSION_DATE|version_date" "CREDIT_BANNER_RELEASE_TIME|release;time"
+            "CREDIT_BANNER_SOURCE_COMMIT|release;commit" "release_formats|release;formats"
+            "release_file_names|release;files" "release_archive_folder|release;archive_folder"
+            "CREDIT_BANNER_NOTICES_DIR|notices_dir")
+        string(FIND "${_record_pair}" "|" _record_separator)
+        string(SUBSTRING "${_record_pair}" 0 ${_record_separator} _record_variable)
+        math(EXPR _record_separator "${_record_separator} + 1")
+        string(SUBSTRING "${_record_pair}" ${_record_separator} -1 _record_path)
+        record_get(${_record_variable} ${_record_path})
+    endforeach()
+    string(JSON _record_count LENGTH "${record_json}" components)
+    set(release_components "")
+    math(EXPR _record_last "${_record_count} - 1")
+    foreach(_record_index RANGE ${_record_last})
+        string(JSON _record_component MEMBER "${record_json}" components ${_record_index})
+        list(APPEND release_components ${_record_component})
+        set(release_files_${_record_component} "")
+        string(JSON _record_files LENGTH "${record_json}" components ${_record_component})
+        math(EXPR _record_last_file "${_record_files} - 1")
+        foreach(_record_file RANGE ${_record_last_file})
+            foreach(_record_field IN ITEMS path mode source)
+                record_get(_record_${_record_field} components ${_record_component}
+                    ${_record_file} ${_record_field})
+            endforeach()
+            list(APPEND release_files_${_record_component}
+                "${_record_path}|${_record_mode}|${_record_source}")
+        endforeach()
+    endforeach()
+endmacro()

@@ -1,0 +1,96 @@
+# Writes build/<build>/record.json, the one record of the build, when it is configured:
+# its row of builds.table, its version and date, and for a released build the release's
+# time and commit, formats and files; each component's files, with their modes and the
+# build's files they are; where the build keeps its executable, objects, linker map and
+# notices; and the tools it was configured with. The notices step, the packaging step,
+# the tests (CTest names the record in BANNER_RECORD) and scripts/build-image read it,
+# and nothing else writes any of it down.
+include(${CMAKE_CURRENT_LIST_DIR}/../common/json.cmake)
+
+set(record "{}")
+# Sets the member at the path that follows to the value, a JSON string unless told RAW.
+function(record_set)
+    cmake_parse_arguments(PARSE_ARGV 0 arg RAW "" "")
+    list(POP_BACK arg_UNPARSED_ARGUMENTS value)
+    if(NOT arg_RAW)
+        json_string("${value}" value)
+    endif()
+    string(JSON record SET "${record}" ${arg_UNPARSED_ARGUMENTS} "${value}")
+    set(record "${record}" PARENT_SCOPE)
+endfunction()
+
+# The build's row, by the table's own names of its columns.
+build_table_section(builds header rows)
+build_table_cells("${header}" columns)
+record_set(build RAW "{}")
+foreach(column IN LISTS columns)
+    string(TOUPPER "${column}" variable)
+    string(REPLACE " " "_" variable "${variable}")
+    record_set(build "${column}" "${CREDIT_BANNER_${variable}}")
+endforeach()
+
+record_set(name "${PROJECT_NAME}")
+record_set(version "${PROJECT_VERSION}")
+record_set(description "${PROJECT_DESCRIPTION}")
+record_set(version_date "${CREDIT_BANNER_VERSION_DATE}")
+record_set(maintainer "${CREDIT_BANNER_MAINTAINER}")
+record_set(source_dir "${PROJECT_SOURCE_DIR}")
+record_set(binary_dir "${PROJECT_BINARY_DIR}")
+record_set(licence_file "${PROJECT_SOURCE_DIR}/LICENSE")
+record_set(executable "$<TARGET_FILE:credit-banner>")
+record_set(map_file "${CREDIT_BANNER_MAP_FILE}")
+record_set(notices_dir "${CREDIT_BANNER_NOTICES_DIR}")
+json_array(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+record_set(emulator RAW "${emulator}")
+# The objects are known only when the build files are generated: a placeholder stands for
+# them in the JSON until then.
+record_set(objects "@objects@")
+
+record_set(tools RAW "{}")
+foreach(pair IN ITEMS "cmake|${CMAKE_COMMAND}" "cpack|${CMAKE_CPACK_COMMAND}"
+        "compiler|${CMAKE_CXX_COMPILER}" "objdump|${CMAKE_OBJDUMP}" "readelf|${CMAKE_READELF}"
+        "windres|${CMAKE_RC_COMPILER}")
+    string(FIND "${pair}" "|" separator)
+    string(SUBSTRING "${pair}" 0 ${separator} tool)
+    math(EXPR separator "${separator} + 1")
+    string(SUBSTRING "${pair}" ${separator} -1 path)
+    record_set(tools ${tool} "${path}")
+endforeach()
+
+if(CREDIT_BANNER_FORMATS)
+    record_set(release RAW "{}")
+    record_set(release time RAW "${CREDIT_BANNER_RELEASE_TIME}")
+    record_set(release commit "${CREDIT_BANNER_SOURCE_COMMIT}")
+    record_set(release configured_source_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
+    json_array(formats ${CREDIT_BANNER_RELEASE_FORMATS})
+    record_set(release formats RAW "${formats}")
+    json_array(files ${CREDIT_BANNER_RELEASE_FILES})
+    record_set(release files RAW "${files}")
+    record_set(release archive_folder "${CREDIT_BANNER_ARCHIVE_FOLDER}")
+else()
+    record_set(release RAW null)
+endif()
+
+# Each component's files, in the order they are installed.
+record_set(components RAW "{}")
+get_property(components GLOBAL PROPERTY release_components)
+foreach(component IN LISTS components)
+    record_set(components ${component} RAW "[]")
+    get_property(files GLOBAL PROPERTY release_files_${component})
+    set(index 0)
+    foreach(file IN LISTS files)
+        string(REPLACE "|" ";" fields "${file}")
+        list(GET fields 0 path)
+        list(GET fields 1 mode)
+        list(GET fields 2 source)
+        record_set(components ${component} ${index} RAW "{}")
+        record_set(components ${component} ${index} path "${path}")
+        record_set(components ${component} ${index} mode "${mode}")
+        record_set(components ${component} ${index} source "${source}")
+        math(EXPR index "${index} + 1")
+    endforeach()
+endforeach()
+
+string(REPLACE "\"@objects@\"" "[\"$<JOIN:$<TARGET_OBJECTS:credit-banner>,\"$<COMMA> \">\"]"
+    record "${record}")
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/record.json CONTENT "${record}\n")

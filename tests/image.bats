@@ -152,7 +152,7 @@ copy_image() {
 }
 
 @test "each image names its title, version, commit, release time, licence and source" {
-    local row build machine platform emulator release revision created expected annotations
+    local row build machine platform emulator release revision created licence expected annotations
     revision=$(
         for variable in $(compgen -e GIT_); do unset "$variable"; done
         git -C "$source_dir" rev-parse --verify HEAD
@@ -163,12 +163,15 @@ copy_image() {
         # The release time, as the archive's executable carries it.
         created=$(TZ=UTC tar --list --verbose --full-time --gzip --file="$release" |
             awk '$6 ~ /\/bin\/credit-banner$/ { print $4 "T" $5 "Z" }')
-        expected=$(jq -n --arg version "$version" --arg revision "$revision" --arg created "$created" '{
+        # The licence of the same executable, as rpm reads it from the build's .rpm.
+        licence=$(rpm --query --package --queryformat '%{LICENSE}' "$source_dir/build/$build"/credit-banner-"$version"-1.*.rpm)
+        expected=$(jq -n --arg version "$version" --arg revision "$revision" --arg created "$created" \
+            --arg licence "$licence" '{
             "org.opencontainers.image.title": "credit-banner",
             "org.opencontainers.image.version": $version,
             "org.opencontainers.image.revision": $revision,
             "org.opencontainers.image.created": $created,
-            "org.opencontainers.image.licenses": "MIT",
+            "org.opencontainers.image.licenses": $licence,
             "org.opencontainers.image.source": "pkg:generic/credit-banner@\($version)"}')
         copy_image "$platform" "$build"
         annotations=$(jq '.annotations' "$build/manifest.json")

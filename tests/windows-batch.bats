@@ -17,9 +17,19 @@ run_batch_line() {
     # `>file echo %ERRORLEVEL%`, not `echo %ERRORLEVEL%>file`: "1>" would redirect handle 1.
     printf '%s\r\n' '@echo off' "set \"BANNER=$windows_exe\"" 'cmd /c exit 7' "$line" \
         '>status.txt echo %ERRORLEVEL%' >"$batch_dir/case.bat"
-    # cmd's own exit status is not the program's; the batch file writes that down.
-    (cd "$batch_dir" && "${emulator[@]}" cmd /c case.bat) </dev/null \
-        >"$batch_dir/console.out" 2>"$batch_dir/console.err" || true
+    # cmd's own exit status is not the program's; the batch file writes that down. Where
+    # the batch file did not run to its end, wine failed before the program could be
+    # judged: it is run once more, saying so.
+    local attempt wine_status
+    for attempt in 1 2; do
+        wine_status=0
+        (cd "$batch_dir" && "${emulator[@]}" cmd /c case.bat) </dev/null \
+            >"$batch_dir/console.out" 2>"$batch_dir/console.err" || wine_status=$?
+        [[ -f $batch_dir/status.txt ]] && break
+        echo "# cmd did not run the batch line to its end (status $wine_status), on attempt $attempt:" \
+            "$(cat "$batch_dir/console.out" "$batch_dir/console.err")" >&3
+        rm -f "$batch_dir"/*.txt
+    done
     status=$(tr -d ' \r\n' <"$batch_dir/status.txt")
 }
 

@@ -164,7 +164,7 @@ copy_image() {
         created=$(TZ=UTC tar --list --verbose --full-time --gzip --file="$release" |
             awk '$6 ~ /\/bin\/credit-banner$/ { print $4 "T" $5 "Z" }')
         # The licence of the same executable, as rpm reads it from the build's .rpm.
-        licence=$(rpm --query --package --queryformat '%{LICENSE}' "$source_dir/build/$build"/credit-banner-"$version"-1.*.rpm)
+        licence=$(rpm --query --package --queryformat '%{LICENSE}' "$source_dir/build/$build/credit-banner-$version-1."*.rpm)
         expected=$(jq -n --arg version "$version" --arg revision "$revision" --arg created "$created" \
             --arg licence "$licence" '{
             "org.opencontainers.image.title": "credit-banner",

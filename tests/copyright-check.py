@@ -21,7 +21,7 @@ import sys
 try:
     from debian import copyright as dep5
 except ImportError:
-    sys.exit("python3-debian is not installed: sudo apt-get install python3-debian")
+    sys.exit("Python's debian module is not installed: builds.table names its package")
 
 
 def read(path, strict=False):

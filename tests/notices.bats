@@ -8,6 +8,7 @@
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
 
 setup_file() {
+    require_tool /usr/lib/python3/dist-packages/debian/copyright.py || return
     validator_modules=$("$BATS_TEST_DIRNAME/install-validator" --folder)/node_modules
     [[ -d $validator_modules/@cyclonedx/cyclonedx-library ]] || {
         echo "The SBOM validator is not installed in $validator_modules: run" \

@@ -1,15 +1,12 @@
 # Configures the release of a build whose row in builds.table names release formats: dates
-# it, names its release files, wires the notices step, writes the Debian changelog, and
-# sets up cpack. CPack's External generator stages the install of every component into one
+# it, wires the notices step, writes the Debian changelog, and sets up cpack. CPack's External generator stages the install of every component into one
 # tree; the project's own step, cmake/release/make-release.cmake, checks that tree against
 # the build's record, makes each release file of the build from it once, reads each back,
 # and writes the checksums. `cpack --preset <build>` runs it.
-# Sets CREDIT_BANNER_RELEASE_TIME, CREDIT_BANNER_SOURCE_COMMIT, CREDIT_BANNER_RELEASE_FORMATS,
-# CREDIT_BANNER_RELEASE_FILES and CREDIT_BANNER_ARCHIVE_FOLDER for the record.
+# Sets CREDIT_BANNER_RELEASE_TIME and CREDIT_BANNER_SOURCE_COMMIT for the record.
 if(NOT CREDIT_BANNER_FORMATS)
     return()
 endif()
-string(REPLACE " " ";" CREDIT_BANNER_RELEASE_FORMATS "${CREDIT_BANNER_FORMATS}")
 
 # Who the packages name as their maintainer.
 set(CREDIT_BANNER_MAINTAINER "the credit-banner authors <credit-banner@users.noreply.invalid>")
@@ -30,25 +27,6 @@ if("deb" IN_LIST CREDIT_BANNER_RELEASE_FORMATS)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/deb/changelog.in packaging/changelog @ONLY)
     compressed_product(${PROJECT_BINARY_DIR}/packaging/changelog)
 endif()
-
-# The names of this build's release files, by format.
-if(WIN32)
-    set(CREDIT_BANNER_ARCHIVE_FOLDER ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
-else()
-    set(CREDIT_BANNER_ARCHIVE_FOLDER ${PROJECT_NAME}-${PROJECT_VERSION}-Linux-${CREDIT_BANNER_MACHINE})
-endif()
-set(CREDIT_BANNER_RELEASE_FILES "")
-foreach(format IN LISTS CREDIT_BANNER_RELEASE_FORMATS)
-    if(format MATCHES "^(tar.gz|zip)$")
-        list(APPEND CREDIT_BANNER_RELEASE_FILES ${CREDIT_BANNER_ARCHIVE_FOLDER}.${format})
-    elseif(format STREQUAL "deb")
-        list(APPEND CREDIT_BANNER_RELEASE_FILES ${PROJECT_NAME}_${PROJECT_VERSION}_${CREDIT_BANNER_ARCH}.deb)
-    elseif(format STREQUAL "rpm")
-        list(APPEND CREDIT_BANNER_RELEASE_FILES ${PROJECT_NAME}-${PROJECT_VERSION}-1.${CREDIT_BANNER_RPM}.rpm)
-    else()
-        message(FATAL_ERROR "builds.table names a release format '${format}' that cannot be made")
-    endif()
-endforeach()
 
 set(CPACK_GENERATOR External)
 set(CPACK_EXTERNAL_ENABLE_STAGING ON)

@@ -10,6 +10,7 @@
 #   cmake -D source_dir=DIR -D version_date=YYYY-MM-DD -P release-time.cmake
 # it prints the two on one line, the time first, or fails saying why.
 include(${CMAKE_CURRENT_LIST_DIR}/../common/time.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../common/build-table.cmake)
 
 # A zip entry keeps its time as 32-bit Unix time and as a DOS date, which starts in 1980.
 set(earliest_release_time 315532800) # 1980-01-01 00:00:00 UTC
@@ -71,7 +72,8 @@ function(release_time_of source_dir version_date time commit depends)
     else()
         find_program(GIT_EXECUTABLE git NO_CACHE NO_DEFAULT_PATH PATHS ENV PATH)
         if(NOT GIT_EXECUTABLE)
-            stop_unread_history("${source_dir}" "git is not installed (Debian package: git)")
+            build_table_tool_package(git package)
+            stop_unread_history("${source_dir}" "git is not installed (Debian package: ${package})")
         endif()
         # Only the tree's own history counts, never that of a folder above it.
         git_in_source_tree("${source_dir}" status top_level rev-parse --show-toplevel)

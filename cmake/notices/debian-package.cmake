@@ -1,10 +1,12 @@
 # Finds the Debian package that installed a file, with dpkg-query, and checks each field
 # it prints before anything is made of it.
 
+include(${CMAKE_CURRENT_LIST_DIR}/../common/build-table.cmake)
 find_program(notices_dpkg_query dpkg-query NO_CACHE NO_DEFAULT_PATH PATHS ENV PATH)
 if(NOT notices_dpkg_query)
+    build_table_tool_package(dpkg-query package)
     stop_notices("dpkg-query is not on PATH: the notices are taken from the Debian packages "
-        "of the toolchain, on a Debian system (Debian package: dpkg)")
+        "of the toolchain, on a Debian system (Debian package: ${package})")
 endif()
 
 # What each field must look like, after Debian policy: a package's name, a version

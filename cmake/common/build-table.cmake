@@ -10,7 +10,13 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CREDIT_BANNER_B
 # list of entries whose cells are joined by "|", with the blanks around them taken away.
 # The header is the section's comment line that holds a "|".
 function(build_table_section section header rows)
-    file(STRINGS "${CREDIT_BANNER_BUILD_TABLE}" lines)
+    # The table is read once a configure, and its lines kept.
+    get_property(read GLOBAL PROPERTY build_table_lines SET)
+    if(NOT read)
+        file(STRINGS "${CREDIT_BANNER_BUILD_TABLE}" lines)
+        set_property(GLOBAL PROPERTY build_table_lines "${lines}")
+    endif()
+    get_property(lines GLOBAL PROPERTY build_table_lines)
     set(current "")
     set(found_header "")
     set(found_rows "")

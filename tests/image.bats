@@ -94,8 +94,8 @@ index_platforms() {
     }
 }
 
-@test "each image's config is for its build's platform, with the executable as entrypoint alone" {
-    local row build machine platform emulator config want
+@test "each image's config is for its build's platform, runs as 65534:65534, and has the executable as entrypoint alone" {
+    local row build machine platform emulator config want user
     for row in "${static_builds[@]}"; do
         IFS='|' read -r build machine platform emulator <<<"$row"
         config=$(skopeo_for "$platform" inspect --config oci-archive:image.tar)
@@ -104,9 +104,14 @@ index_platforms() {
             echo "$build: the image for $platform has the config of $want"
             return 1
         }
+        user=$(jq -r '.config.User // "no user (root)"' <<<"$config")
+        [[ $user == 65534:65534 ]] || {
+            echo "$build: the image runs its program as $user, not as the unprivileged 65534:65534"
+            return 1
+        }
         # Nothing else: no environment, command, labels or history.
-        jq -e '.config == {"Entrypoint": ["/usr/bin/credit-banner"]} and .history == null' \
-            <<<"$config" >/dev/null || {
+        jq -e '.config == {"User": "65534:65534", "Entrypoint": ["/usr/bin/credit-banner"]} and
+            .history == null' <<<"$config" >/dev/null || {
             echo "$build: $config"
             return 1
         }
@@ -348,20 +353,35 @@ EOF
     assert_nothing_left "$before"
 }
 
+# Maps the machine's ids 0 to 65535 to themselves in the user namespace that the given
+# process makes, once it is in it: root's, and those of the unprivileged user the images
+# run as. unshare maps more ids than one only through newuidmap, which grants root none.
+map_ids() {
+    local ours
+    ours=$(readlink /proc/self/ns/user)
+    while [[ $(readlink "/proc/$1/ns/user") == "$ours" ]]; do
+        sleep 0.01
+    done
+    echo '0 0 65536' >"/proc/$1/gid_map" && echo '0 0 65536' >"/proc/$1/uid_map"
+}
+
 # Runs the command in a user and mount namespace of its own, with a binfmt_misc of its
 # own in which the given binfmt.d files' interpreters are registered, so that the
 # machine's registrations are neither used nor changed; /var/lib is read-only there, as
 # for sealed.
 #   in_private_binfmt FILE... -- COMMAND...
 in_private_binfmt() {
-    local registrations=()
+    local registrations=() pid
     while [[ $1 != -- ]]; do
         registrations+=("$1")
         shift
     done
     shift
     # shellcheck disable=SC2016  # expanded by the shell in the namespace
-    TMPDIR=$scratch LIBMOUNT_UTAB=$scratch/utab unshare --user --map-root-user --mount --fork -- bash -c '
+    TMPDIR=$scratch LIBMOUNT_UTAB=$scratch/utab unshare --user --mount --fork -- bash -c '
+        until [[ -n $(</proc/self/uid_map) ]]; do
+            sleep 0.01
+        done
         mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc || exit
         mount --bind -o ro /var/lib /var/lib || exit
         count=$1
@@ -370,7 +390,15 @@ in_private_binfmt() {
             /usr/lib/systemd/systemd-binfmt "${@:1:count}" || exit
         fi
         shift "$count"
-        exec "$@"' in_private_binfmt "${#registrations[@]}" "${registrations[@]}" "$@"
+        exec "$@"' in_private_binfmt "${#registrations[@]}" "${registrations[@]}" "$@" &
+    pid=$!
+    map_ids "$pid" || {
+        echo "the ids of the namespace could not be mapped" >&2
+        kill "$pid"
+        wait "$pid"
+        return 1
+    }
+    wait "$pid"
 }
 
 @test "the other machines' images run, under their emulators, in a user namespace of their own" {
@@ -397,10 +425,8 @@ in_private_binfmt() {
         if [[ $emulator == qemu-* && -f /usr/lib/binfmt.d/$emulator.conf ]]; then
             registrations=("/usr/lib/binfmt.d/$emulator.conf")
         fi
-        # Only root is mapped, so /dev/pts is mounted without podman's group "tty".
         assert_image_prints_banner "$platform, with ${registrations[*]:-no interpreter of qemu-user-static} registered" \
-            in_private_binfmt "${registrations[@]}" -- "${podman_command[@]}" "${run_options[@]}" \
-            --mount type=devpts,destination=/dev/pts "$id"
+            in_private_binfmt "${registrations[@]}" -- "${podman_command[@]}" "${run_options[@]}" "$id"
         assert_nothing_left "$before"
         ran=$((ran + 1))
     done

@@ -12,12 +12,55 @@ setup() {
     export LC_ALL=C
 }
 
-@test "the executable has no dynamic section and no interpreter" {
-    run "${READELF:-readelf}" --dynamic "$BANNER_EXE"
-    [[ $status -eq 0 ]]
-    [[ $output == *"There is no dynamic section in this file."* ]]
-    run "${READELF:-readelf}" --program-headers "$BANNER_EXE"
-    [[ $output != *INTERP* ]]
+@test "the executable names no interpreter and needs no shared library" {
+    run "${READELF:-readelf}" --program-headers --wide "$BANNER_EXE"
+    [[ $status -eq 0 && $output == *"Program Headers:"* ]] || {
+        echo "readelf (status $status) lists no program headers:"
+        echo "$output"
+        return 1
+    }
+    if grep -E '^ +INTERP ' <<<"$output"; then
+        echo "it names an interpreter, a loader to start it"
+        return 1
+    fi
+    # A static PIE has a dynamic section all the same, which its start reads to relocate it.
+    run "${READELF:-readelf}" --dynamic --wide "$BANNER_EXE"
+    [[ $status -eq 0 && ($output == *"There is no dynamic section in this file."* ||
+        $output == *"Dynamic section at offset "*) ]] || {
+        echo "readelf (status $status) shows no dynamic section, nor says there is none:"
+        echo "$output"
+        return 1
+    }
+    if grep -F '(NEEDED)' <<<"$output"; then
+        echo "it needs the shared libraries above"
+        return 1
+    fi
+}
+
+# Prints the type of each relocation that readelf lists, one a line; fails unless it
+# lists as many as its sections' headers count.
+relocation_types() {
+    local listing
+    listing=$("${READELF:-readelf}" --relocs --wide "$BANNER_EXE") || return
+    if [[ $listing == *"There are no relocations in this file."* ]]; then
+        return 0
+    fi
+    awk '/^Relocation section / { counted += $(NF - 1); inside = 1; next }
+        inside && $1 ~ /^[0-9a-f]+$/ && NF >= 3 { print $3; listed++ }
+        END { if (!counted || listed != counted) exit 1 }' <<<"$listing"
+}
+
+@test "every relocation left to make at start is a relative one, the only kind its start makes" {
+    local types
+    types=$(relocation_types) || {
+        echo "readelf listed relocations that could not all be read:"
+        "${READELF:-readelf}" --relocs --wide "$BANNER_EXE"
+        return 1
+    }
+    if grep -v '_RELATIVE$' <<<"$types" | grep .; then
+        echo "relocations above are not relative: no loader is there to make them"
+        return 1
+    fi
 }
 
 @test "the executable is an ELF of the build's class, byte order and machine" {

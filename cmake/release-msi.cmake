@@ -3,7 +3,7 @@
 # put on the machine's PATH. wixl makes it from packaging/msi/credit-banner.wxs.in, with
 # the clock stopped at the release time, which it writes as the package's times and the
 # files' times as their cabinet's; msibuild adds the PATH entry, which wixl cannot, and
-# the package code. msiinfo and msiextract read it back.
+# the package code. msiinfo, cabextract and msiextract read it back.
 find_release_tool(wixl wixl)
 find_release_tool(msibuild msibuild)
 find_release_tool(msiinfo msiinfo)
@@ -31,7 +31,8 @@ foreach(file IN LISTS release_files_program)
     endif()
 endforeach()
 string(JSON licence GET "${sbom}" metadata component licenses 0 license id)
-set(msi_comments "${licence} licence. The notices of the runtime code linked in are installed beside it.")
+set(msi_comments
+    "${licence} licence. The notices of the runtime code linked in are installed beside it.")
 
 set(msi_work "${release_work}/msi")
 set(tree "${msi_work}/files")
@@ -54,11 +55,15 @@ set(msi_component_refs "")
 expected_entries(program "" "" entries)
 foreach(entry IN LISTS entries)
     string(REGEX REPLACE " .*" "" path "${entry}")
-    string(REGEX REPLACE "/$" "" path "${path}")
+    set(is_folder FALSE)
+    if(path MATCHES "/$")
+        set(is_folder TRUE)
+        string(REGEX REPLACE "/$" "" path "${path}")
+    endif()
     cmake_path(GET path PARENT_PATH parent)
     cmake_path(GET path FILENAME leaf)
     msi_folder_id("${parent}" parent_id)
-    if(entry MATCHES " d")
+    if(is_folder)
         msi_folder_id("${path}" id)
         string(APPEND msi_folders "    <DirectoryRef Id=\"${parent_id}\">\n"
             "      <Directory Id=\"${id}\" Name=\"${leaf}\"/>\n"

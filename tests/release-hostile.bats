@@ -63,6 +63,20 @@ with_zip_failing() { fake_tool zip '[ "$1" = -v ] && exec /usr/bin/zip -v; exit 
 # It leaves out the first option, -X, and so keeps the builder's owner and times.
 with_zip_keeping_owners() { fake_tool zip '[ "$1" = -v ] && exec /usr/bin/zip -v; shift; exec /usr/bin/zip "$@"'; }
 without_unzip() { tools_except unzip; }
+without_wixl() { tools_except wixl; }
+with_wixl_failing() { fake_tool wixl 'echo "wixl: out of space" >&2; exit 1'; }
+# It writes something else where the installer goes, and says it succeeded.
+with_wixl_writing_no_msi() {
+    fake_tool wixl 'while [ $# -gt 0 ]; do [ "$1" = --output ] && out=$2; shift; done; echo "not an installer" >"$out"'
+}
+without_msibuild() { tools_except msibuild; }
+with_msibuild_doing_nothing() { fake_tool msibuild 'exit 0'; }
+without_msiinfo() { tools_except msiinfo; }
+without_msiextract() { tools_except msiextract; }
+without_cabextract() { tools_except cabextract; }
+without_faketime() { tools_except faketime; }
+# It runs the command without stopping its clock.
+with_clock_not_stopped() { fake_tool faketime 'shift 2; exec "$@"'; }
 # A project of its own, whose install puts another program where the build's goes.
 another_builds_install() {
     local other=$case_folder-other
@@ -210,6 +224,16 @@ with_zip_not_infozip               *.zip     fails  is not Info-ZIP
 with_zip_failing                   *.zip     fails  zip failed (3)
 with_zip_keeping_owners            *.zip     fails  keeps extra fields
 without_unzip                      *.zip     fails  unzip is not on PATH
+without_wixl                       *.msi     fails  wixl is not on PATH
+with_wixl_failing                  *.msi     fails  wixl: out of space
+with_wixl_writing_no_msi           *.msi     fails  msibuild failed (1)
+without_msibuild                   *.msi     fails  msibuild is not on PATH
+with_msibuild_doing_nothing        *.msi     fails  do not say: Revision number (UUID):
+without_msiinfo                    *.msi     fails  msiinfo is not on PATH
+without_msiextract                 *.msi     fails  msiextract is not on PATH
+without_cabextract                 *.msi     fails  cabextract is not on PATH
+without_faketime                   *.msi     fails  faketime is not on PATH
+with_clock_not_stopped             *.msi     fails  do not say: Created:
 another_builds_install             all       fails  does not hold what this build releases
 moved_tree                         all       fails  is not there
 with_extra_directory               all       same

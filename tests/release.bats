@@ -201,6 +201,8 @@ release_time_expected() {
     fi
     for phrase in "credit-banner $BANNER_VERSION" "Program By dovrane" "%ERRORLEVEL%" \
         "certutil -hashfile $archive SHA256" "Get-FileHash $archive" \
+        "msiexec /i credit-banner-$BANNER_VERSION-win64.msi /qn" \
+        "msiexec /x credit-banner-$BANNER_VERSION-win64.msi /qn" "Settings > Apps" \
         "LICENSE.txt" "THIRD-PARTY-NOTICES.txt" "credit-banner.cdx.json"; do
         tr -d '\r' <"$readme" | grep -F -- "$phrase" >/dev/null || {
             echo "README.txt does not say '$phrase'"

@@ -10,7 +10,8 @@ if(NOT step_output MATCHES "This is Zip 3\\.")
 endif()
 
 set(tree "${release_work}/${release_archive_folder}")
-file(RENAME "${CPACK_TEMPORARY_DIRECTORY}/program" "${tree}")
+# A copy: the installer is made from the staged tree too.
+file(COPY "${CPACK_TEMPORARY_DIRECTORY}/program/" DESTINATION "${tree}")
 set_modes_and_times("${tree}" program)
 # Each entry by name, in name order, given on its standard input.
 expected_entries(program "${release_archive_folder}/" "" entries)

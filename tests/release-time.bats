@@ -1,7 +1,9 @@
 #!/usr/bin/env bats
-# A release is dated SOURCE_DATE_EPOCH, else its source tree's last commit, else the start
-# of its version's date, and names the commit it is made from; a tree whose history cannot
-# be read, or a time no release format can hold, stops the build that would release it.
+# A release is dated SOURCE_DATE_EPOCH, else its source tree's last commit, else the commit
+# that git archive recorded in a source release, else the start of its version's date, and
+# names the commit it is made from; a tree whose history cannot be read, a record that git
+# archive did not write, or a time no release format can hold, stops the build that would
+# release it.
 
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
@@ -52,20 +54,34 @@ one_commit_tree() {
     [[ $status -eq 0 && $dated == "1234567890 $(git -C "$tree" rev-parse HEAD)" ]]
 }
 
-@test "a tree without history is dated from its version's date, and says so" {
+# The record of the exported commit, as the repository holds it: the placeholder that git
+# archive replaces. (The source tree under test may be a source release, which holds the
+# commit instead.)
+# shellcheck disable=SC2016  # git's placeholder, not the shell's
+unexported_record='$Format:%H %ct$'
+
+# A tree without history, as a plain copy of the repository has it; prints its folder.
+copied_tree() {
     local tree=$BATS_TEST_TMPDIR/no-history
-    mkdir "$tree"
+    mkdir -p "$tree/cmake/configure"
+    echo "$unexported_record" >"$tree/cmake/configure/exported-commit.txt"
+    echo "$tree"
+}
+
+@test "a tree without history or recorded commit is dated from its version's date, and says so" {
+    local tree
+    tree=$(copied_tree)
     release_time "$tree" -u SOURCE_DATE_EPOCH
     [[ $status -eq 0 && $dated == "$(date -u -d "$version_date" +%s) " ]] || {
         echo "status $status, printed: $output"
         return 1
     }
-    [[ $said == *"has no git history: the release is dated"* ]]
+    [[ $said == *"has no git history, nor the commit of a source release: the release is dated"* ]]
 }
 
 @test "a time no release format can hold stops it, and is never run by a shell" {
-    local tree=$BATS_TEST_TMPDIR/no-history marker=$BATS_TEST_TMPDIR/marker value
-    mkdir "$tree"
+    local tree marker=$BATS_TEST_TMPDIR/marker value
+    tree=$(copied_tree)
     for value in 315532799 2147483648 9223372036854775807 9223372036854775808 01234567890 \
         "" "yesterday; touch $marker" "1; touch $marker" "\$(touch $marker)" "\`touch $marker\`"; do
         release_time "$tree" "SOURCE_DATE_EPOCH=$value"
@@ -119,4 +135,63 @@ owned_by_another() {
             return 1
         }
     done <<<"$unreadable_histories"
+}
+
+# The source tree of one commit, dated the given time, as git archive exports it, with the
+# project's own attributes and record of the exported commit; prints the export's folder.
+exported_tree() {
+    local tree
+    tree=$(one_commit_tree "$1")
+    mkdir -p "$tree/cmake/configure"
+    cp "$BANNER_SOURCE_DIR/.gitattributes" "$tree/"
+    echo "$unexported_record" >"$tree/cmake/configure/exported-commit.txt"
+    git -C "$tree" add .gitattributes cmake/configure/exported-commit.txt
+    GIT_COMMITTER_DATE="@$1 +0000" git -C "$tree" -c user.name=packager -c user.email=p@example.org \
+        commit -q -m "the record of the exported commit"
+    mkdir "$tree-export"
+    git -C "$tree" archive HEAD | tar -x -C "$tree-export"
+    echo "$tree-export"
+}
+
+@test "a source release is dated from the commit git archive recorded in it, and names it" {
+    local exported commit
+    exported=$(exported_tree 1500000000)
+    commit=$(git -C "${exported%-export}" rev-parse HEAD)
+    [[ ! -e $exported/.git ]]
+    release_time "$exported" -u SOURCE_DATE_EPOCH
+    [[ $status -eq 0 && $dated == "1500000000 $commit" ]] || {
+        echo "status $status, printed: $output $stderr"
+        return 1
+    }
+    release_time "$exported" SOURCE_DATE_EPOCH=1234567890
+    [[ $status -eq 0 && $dated == "1234567890 $commit" ]]
+}
+
+# Each row: what the record of the exported commit holds, "|", and what the failure must
+# say. A file that holds something else than git archive writes is no record of a commit.
+unrecorded_commits='
+(no file)                                                   | has neither a .git nor the record
+0123456789abcdef0123456789abcdef0123456 1500000000          | should hold the commit and its time
+0123456789abcdef0123456789abcdef01234567                    | should hold the commit and its time
+0123456789ABCDEF0123456789ABCDEF01234567 1500000000         | should hold the commit and its time
+0123456789abcdef0123456789abcdef01234567 1500000000 extra   | should hold the commit and its time
+0123456789abcdef0123456789abcdef01234567 yesterday          | must be a whole number of seconds
+0123456789abcdef0123456789abcdef01234567 99999999999        | must be a whole number of seconds
+'
+
+@test "a record of the exported commit that git archive did not write stops it" {
+    local tree record content message
+    tree=$(copied_tree)
+    record=$tree/cmake/configure/exported-commit.txt
+    while IFS='|' read -r content message; do
+        [[ -n $content ]] || continue
+        content=$(xargs <<<"$content") message=$(xargs <<<"$message")
+        rm -f "$record"
+        [[ $content == "(no file)" ]] || echo "$content" >"$record"
+        release_time "$tree" -u SOURCE_DATE_EPOCH
+        [[ $status -ne 0 && $said == *"$message"* ]] || {
+            echo "'$content': status $status, said: $said"
+            return 1
+        }
+    done <<<"$unrecorded_commits"
 }

@@ -151,16 +151,20 @@ archive_entries() {
 }
 
 # Prints the time the release must be dated: the SOURCE_DATE_EPOCH the build was configured
-# with, else the time of the source tree's last commit, else the start of the version's
-# date.
+# with, else the time of the source tree's last commit, else that of the commit git archive
+# recorded in a source release, else the start of the version's date.
 release_time_expected() {
-    local time
+    local time commit
     if [[ -n ${BANNER_CONFIGURED_SOURCE_DATE_EPOCH-} ]]; then
         time=$BANNER_CONFIGURED_SOURCE_DATE_EPOCH
     elif [[ -e ${BANNER_SOURCE_DIR:?}/.git ]]; then
         time=$(git -C "$BANNER_SOURCE_DIR" log -1 --format=%ct)
     else
-        time=$(date -u -d "${BANNER_VERSION_DATE:?}" +%s)
+        read -r commit time <"$BANNER_SOURCE_DIR/cmake/configure/exported-commit.txt"
+        # shellcheck disable=SC2016  # git's placeholder, which git archive replaces
+        if [[ $commit == '$Format:'* ]]; then
+            time=$(date -u -d "${BANNER_VERSION_DATE:?}" +%s)
+        fi
     fi
     echo "$time"
 }

@@ -1,12 +1,14 @@
 # The time a release is dated, and the commit it is made from: every entry of its archives
 # and packages carries that time, and its SBOM both. The builder's own SOURCE_DATE_EPOCH
 # wins; then the time of the source tree's last commit; then, for a tree without git
-# history, the start of the version's date. A tree whose history git cannot read stops
-# the configuration: its release would silently get another date, and so other bytes,
-# than the published one.
+# history, the commit and time that git archive wrote into exported-commit.txt when it
+# made the source release; for a tree that records none, the start of the version's date.
+# A tree whose history git cannot read, or whose record is neither git archive's nor the
+# placeholder, stops the configuration: its release would silently get another date, and
+# so other bytes, than the published one.
 #
 # Included by the project, it sets CREDIT_BANNER_RELEASE_TIME and
-# CREDIT_BANNER_SOURCE_COMMIT (empty without history). Run as a script,
+# CREDIT_BANNER_SOURCE_COMMIT (empty where no commit is known). Run as a script,
 #   cmake -D source_dir=DIR -D version_date=YYYY-MM-DD -P release-time.cmake
 # it prints the two on one line, the time first, or fails saying why.
 include(${CMAKE_CURRENT_LIST_DIR}/../common/time.cmake)
@@ -57,16 +59,57 @@ function(stop_unread_history source_dir reason)
         "the time of the commit (git -c safe.directory='*' log -1 --format=%ct prints it).")
 endfunction()
 
-# Sets <time> and <commit> for the source tree, and <depends> to the files of its git
-# history whose change makes them other (empty without history).
+# Sets <commit> and <time> to what git archive recorded in the source tree's
+# exported-commit.txt, both empty where the file still holds its placeholder (a copy of
+# the tree, not an archive of a commit); stops where it holds anything else.
+function(exported_commit_of source_dir commit time)
+    set(record_file "${source_dir}/cmake/configure/exported-commit.txt")
+    if(NOT EXISTS "${record_file}")
+        message(FATAL_ERROR "${source_dir} has neither a .git nor the record of the commit "
+            "a source release is made from, ${record_file}: it is no credit-banner source tree")
+    endif()
+    file(READ "${record_file}" recorded)
+    string(STRIP "${recorded}" recorded)
+    if(recorded MATCHES [[^\$Format:]])
+        set(${commit} "" PARENT_SCOPE)
+        set(${time} "" PARENT_SCOPE)
+        return()
+    endif()
+    # A commit's name is 40 hexadecimal digits long, or 64 in a repository of SHA-256.
+    set(digits 0)
+    if(recorded MATCHES "^([0-9a-f]+) ([^ ]*)$")
+        set(recorded_commit "${CMAKE_MATCH_1}")
+        set(recorded_time "${CMAKE_MATCH_2}")
+        string(LENGTH "${recorded_commit}" digits)
+    endif()
+    if(digits EQUAL 40 OR digits EQUAL 64)
+        set(${commit} "${recorded_commit}" PARENT_SCOPE)
+        set(${time} "${recorded_time}" PARENT_SCOPE)
+    else()
+        message(FATAL_ERROR "${record_file} should hold the commit and its time, as git "
+            "archive writes them into a source release, or its placeholder, not '${recorded}'")
+    endif()
+endfunction()
+
+# Sets <time> and <commit> for the source tree, and <depends> to the files whose change
+# makes them other.
 function(release_time_of source_dir version_date time commit depends)
     set(${commit} "" PARENT_SCOPE)
     set(${depends} "" PARENT_SCOPE)
     if(NOT EXISTS "${source_dir}/.git")
-        if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+        exported_commit_of("${source_dir}" exported_commit exported_time)
+        set(${commit} "${exported_commit}" PARENT_SCOPE)
+        set(${depends} "${source_dir}/cmake/configure/exported-commit.txt" PARENT_SCOPE)
+        if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND exported_commit)
+            check_release_time("${exported_time}" "The time of the commit the source release records")
+            message(STATUS "${source_dir} is the source release of commit ${exported_commit}: "
+                "the release is dated ${exported_time}, the commit's time")
+            set(${time} ${exported_time} PARENT_SCOPE)
+        elseif(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
             unix_time_of_date(${version_date} version_time)
-            message(STATUS "${source_dir} has no git history: the release is dated "
-                "${version_time}, the start of the version's date, ${version_date}")
+            message(STATUS "${source_dir} has no git history, nor the commit of a source "
+                "release: the release is dated ${version_time}, the start of the version's "
+                "date, ${version_date}")
             set(${time} ${version_time} PARENT_SCOPE)
         endif()
     else()

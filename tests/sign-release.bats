@@ -1,0 +1,206 @@
+#!/usr/bin/env bats
+# scripts/sign-release lists the gathered release files in SHA256SUMS and signs that with
+# minisign, the same bytes for the same key and files; where it cannot, it fails loudly
+# and leaves neither. The two commands the README gives a user to verify a download pass
+# for the release as it was signed, and fail for any change to it. The keys are made for
+# the test.
+
+# shellcheck source=tests/release-checkout.bash
+source "$BATS_TEST_DIRNAME/release-checkout.bash"
+
+setup_file() {
+    export keys=$BATS_FILE_TMPDIR/keys
+    mkdir -p "$keys"
+    make_key releaser
+    make_key protected "long password"
+    make_key another
+}
+
+setup() {
+    require_tool minisign && require_tool sha256sum && require_tool jq && require_tool faketime
+    make_checkout
+}
+
+# Makes a minisign key pair, keys/NAME.key and keys/NAME.pub, protected by the password
+# given, or by none.
+make_key() {
+    if (($# > 1)); then
+        printf '%s\n%s\n' "$2" "$2" | minisign -G -p "$keys/$1.pub" -s "$keys/$1.key" >/dev/null 2>&1
+    else
+        minisign -G -W -p "$keys/$1.pub" -s "$keys/$1.key" >/dev/null 2>&1
+    fi
+}
+
+# Signs the folder with the given key, its password (if any) on standard input.
+sign() {
+    local folder=$1 key=$2
+    shift 2
+    CREDIT_BANNER_SIGNING_KEY=$keys/$key.key "$checkout/scripts/sign-release" "$folder" "$@"
+}
+
+# What a user downloads: a copy of the signed release, and the project's public key.
+download() {
+    local download=$BATS_TEST_TMPDIR/download-$1
+    rm -rf "$download"
+    cp -r "$checkout/build/release" "$download"
+    cp "$keys/releaser.pub" "$download/minisign.pub"
+    echo "$download"
+}
+
+# The README's two commands, run in the download's folder.
+verify_download() {
+    (cd "$1" && minisign -Vm SHA256SUMS -p minisign.pub && sha256sum -c --ignore-missing SHA256SUMS)
+}
+
+@test "the README gives the commands the tests verify a download with" {
+    grep -qF 'minisign -Vm SHA256SUMS -p minisign.pub' "$BANNER_SOURCE_DIR/README.md"
+    grep -qF 'sha256sum -c --ignore-missing SHA256SUMS' "$BANNER_SOURCE_DIR/README.md"
+}
+
+@test "a gathered and signed release lists every release file, and verifies as the README says" {
+    local release=$checkout/build/release download
+    gather
+    sign "$release" releaser </dev/null
+    # Every release file made, each once, in name order, and nothing else.
+    diff <(LC_ALL=C sort "$BATS_TEST_TMPDIR/made") <(sed 's/^[0-9a-f]\{64\}  //' "$release/SHA256SUMS")
+    download=$(download good)
+    run verify_download "$download"
+    [[ $status -eq 0 && $output == *"Trusted comment: credit-banner $version, commit $commit"* ]] || {
+        echo "status $status: $output"
+        return 1
+    }
+    # A user who downloads only the file they want verifies it alone.
+    find "$download" -name 'release-of-*' ! -name 'release-of-static.deb' -delete
+    run verify_download "$download"
+    [[ $status -eq 0 && $output == *"release-of-static.deb: OK"* ]]
+}
+
+# Each row: a change to what the user downloaded, made by the function of that name, after
+# which the README's verification must fail.
+tamperings='
+changed_release_file
+changed_checksum
+added_checksum
+signed_by_another_key
+without_signature
+without_checksums
+without_any_release_file
+'
+changed_release_file() { printf 'x' | dd of="$1/release-of-windows.zip" bs=1 seek=100 conv=notrunc status=none; }
+changed_checksum() { sed -i '1{s/^0/x/;s/^[1-9a-f]/0/;s/^x/1/}' "$1/SHA256SUMS"; }
+added_checksum() { (cd "$1" && echo planted >planted && sha256sum planted >>SHA256SUMS); }
+signed_by_another_key() {
+    cp -r "$checkout/build/release" "$BATS_TEST_TMPDIR/another"
+    sign "$BATS_TEST_TMPDIR/another" another </dev/null >/dev/null 2>&1
+    cp "$BATS_TEST_TMPDIR/another/SHA256SUMS.minisig" "$1/"
+}
+without_signature() { rm "$1/SHA256SUMS.minisig"; }
+without_checksums() { rm "$1/SHA256SUMS"; }
+without_any_release_file() { find "$1" -name 'release-of-*' -delete -o -name 'credit-banner-*' -delete; }
+
+@test "the README's verification fails for each change to the signed release" {
+    local change download
+    gather
+    sign "$checkout/build/release" releaser </dev/null
+    while read -r change; do
+        [[ -n $change ]] || continue
+        download=$(download "$change")
+        verify_download "$download" >/dev/null 2>&1
+        "$change" "$download"
+        if verify_download "$download" >"$BATS_TEST_TMPDIR/said" 2>&1; then
+            echo "$change: the download still verifies"
+            cat "$BATS_TEST_TMPDIR/said"
+            return 1
+        fi
+    done <<<"$tamperings"
+}
+
+@test "the same key and files give the same signature, at another time, with a password or without" {
+    local release=$checkout/build/release
+    gather
+    for key in releaser protected; do
+        sign "$release" "$key" <<<"long password" >/dev/null 2>&1
+        cp "$release/SHA256SUMS" "$BATS_TEST_TMPDIR/sums-$key"
+        cp "$release/SHA256SUMS.minisig" "$BATS_TEST_TMPDIR/signature-$key"
+        faketime -f '+400d' env CREDIT_BANNER_SIGNING_KEY="$keys/$key.key" \
+            "$checkout/scripts/sign-release" "$release" <<<"long password" >/dev/null 2>&1
+        cmp "$BATS_TEST_TMPDIR/sums-$key" "$release/SHA256SUMS"
+        cmp "$BATS_TEST_TMPDIR/signature-$key" "$release/SHA256SUMS.minisig"
+        minisign -Vm "$release/SHA256SUMS" -p "$keys/$key.pub" >/dev/null
+    done
+}
+
+# Each row: a condition that signing must fail in, set up by the function of that name,
+# and what the failure must say. Each fills case_env with assignments for env, names the
+# key in case_key, and gives the password on standard input from case_password.
+broken_signings='
+without_key_variable     CREDIT_BANNER_SIGNING_KEY must name
+without_key_file         which is no file this user can read
+without_password         minisign could not sign
+with_wrong_password      Wrong password for that key
+without_minisign         minisign not found
+without_sha256sum        sha256sum not found
+with_another_key         does not verify with the repository'"'"'s minisign.pub
+with_key_in_repository   lies in the repository
+without_source_release   holds no source release
+with_unrecorded_commit   records no commit and time
+with_a_folder_inside     is no regular file
+'
+tools_except() {
+    commands_except "$BATS_TEST_TMPDIR/tools" "$@"
+    case_env+=("PATH=$BATS_TEST_TMPDIR/tools")
+}
+without_key_variable() { case_key=""; }
+without_key_file() { case_key=$keys/missing.key; }
+without_password() { case_key=$keys/protected.key case_password=""; }
+with_wrong_password() { case_key=$keys/protected.key case_password="wrong password"; }
+without_minisign() { tools_except minisign; }
+without_sha256sum() { tools_except sha256sum; }
+with_another_key() {
+    cp "$keys/releaser.pub" "$checkout/minisign.pub"
+    case_key=$keys/another.key
+}
+with_key_in_repository() {
+    cp "$keys/releaser.key" "$checkout/build/"
+    case_key=$checkout/build/releaser.key
+}
+without_source_release() { rm "$1/credit-banner-$version.tar.gz"; }
+# A source release made of a copy of the files, where git archive filled nothing in.
+# shellcheck disable=SC2016  # git's placeholder
+with_unrecorded_commit() {
+    make_source_release '$Format:%H' && cp "$checkout/build/source/credit-banner-$version.tar.gz" "$1/"
+}
+with_a_folder_inside() { mkdir "$1/more"; }
+
+@test "signing that cannot be done fails loudly, and leaves no checksum list or signature" {
+    local change message release=$checkout/build/release gathered=$BATS_TEST_TMPDIR/gathered
+    gather "$gathered" >/dev/null
+    while read -r change message; do
+        [[ -n $change ]] || continue
+        rm -rf "$release" "$BATS_TEST_TMPDIR/tools" "$checkout/minisign.pub"
+        cp -r "$gathered" "$release"
+        sign "$release" releaser </dev/null >/dev/null 2>&1
+        [[ -f $release/SHA256SUMS.minisig ]]
+        case_env=() case_key=$keys/releaser.key case_password=""
+        "$change" "$release"
+        run env "${case_env[@]}" CREDIT_BANNER_SIGNING_KEY="$case_key" \
+            "$checkout/scripts/sign-release" "$release" <<<"$case_password"
+        [[ $status -ne 0 && $output == *"$message"* ]] || {
+            echo "$change: status $status, said: $output"
+            return 1
+        }
+        [[ ! -e $release/SHA256SUMS && ! -e $release/SHA256SUMS.minisig ]] || {
+            echo "$change left: $(find "$release" -name 'SHA256SUMS*')"
+            return 1
+        }
+    done <<<"$broken_signings"
+}
+
+@test "a signature the repository's minisign.pub verifies is made" {
+    cp "$keys/releaser.pub" "$checkout/minisign.pub"
+    gather
+    run sign "$checkout/build/release" releaser </dev/null
+    [[ $status -eq 0 && $output != *"has no minisign.pub"* ]]
+    minisign -Vm "$checkout/build/release/SHA256SUMS" -p "$checkout/minisign.pub" >/dev/null
+}
+

@@ -102,24 +102,47 @@ package_architectures() {
     printf '%s\n' "$@" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u
 }
 
+# Prints, one a line, the steps that install the given Debian packages: adding each
+# architecture that a "package:arch" names and dpkg does not know yet, reading the package
+# lists anew, and installing the packages.
+install_steps() {
+    local known architecture
+    known=$(dpkg --print-architecture 2>/dev/null && dpkg --print-foreign-architectures 2>/dev/null) || true
+    for architecture in $(package_architectures "$@"); do
+        grep -qx "$architecture" <<<"$known" || echo "dpkg --add-architecture $architecture"
+    done
+    echo "apt-get update"
+    echo "apt-get install --no-install-recommends $*"
+}
+
+# Prints one command line that installs the given Debian packages, as this user can run
+# it: as it is for root, each step through sudo for a user who has it, and otherwise
+# through su, which asks for root's password.
+install_command() {
+    local step line=""
+    while read -r step; do
+        if [[ $(id -u) == 0 ]] || ! command -v sudo >/dev/null; then
+            line+="${line:+ && }$step"
+        else
+            line+="${line:+ && }sudo $step"
+        fi
+    done < <(install_steps "$@")
+    if [[ $(id -u) != 0 ]] && ! command -v sudo >/dev/null; then
+        line="su root -c '$line'"
+    fi
+    echo "$line"
+}
+
 # Succeeds when this machine has everything the given build or check needs (to build, to
 # test, or both when no second argument is given); otherwise says which are missing and
 # how to install them, and fails.
 tools_installed() {
-    local missing packages architectures architecture install
+    local missing packages
     missing=$(missing_tools "$@")
     [[ -z $missing ]] && return
     packages=$(cut -d' ' -f2 <<<"$missing" | sort -u | xargs)
-    install="sudo apt-get install $packages"
     # shellcheck disable=SC2086  # one word a package
-    architectures=$(package_architectures $packages)
-    if [[ -n $architectures ]]; then
-        install="sudo apt-get update && $install"
-        for architecture in $architectures; do
-            install="sudo dpkg --add-architecture $architecture && $install"
-        done
-    fi
-    echo "Skipping $1: $(cut -d' ' -f1 <<<"$missing" | xargs) not found. Install with: $install"
+    echo "Skipping $1: $(cut -d' ' -f1 <<<"$missing" | xargs) not found. Install with: $(install_command $packages)"
     return 1
 }
 

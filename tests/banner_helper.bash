@@ -7,6 +7,8 @@
 
 # shellcheck source=tests/record.bash
 source "$BATS_TEST_DIRNAME/record.bash"
+# shellcheck source=tests/path_helper.bash
+source "$BATS_TEST_DIRNAME/path_helper.bash"
 
 bats_require_minimum_version 1.5.0
 
@@ -134,16 +136,4 @@ require_tool() {
     package=$(source "$BATS_TEST_DIRNAME/../scripts/build-table.bash" && tool_package "$1")
     echo "$1 is not installed, and the test needs it: sudo apt-get install ${package:-(builds.table names none)}"
     return 1
-}
-
-# Fills the given folder with links to the system's commands, all but the given ones: a
-# PATH on which those are missing.
-commands_except() {
-    local folder=$1 command
-    shift
-    mkdir -p "$folder"
-    cp --recursive --symbolic-link /usr/bin/. "$folder"
-    for command in "$@"; do
-        rm -f "$folder/$command"
-    done
 }

@@ -432,3 +432,113 @@ in_private_binfmt() {
     done
     ((ran > 0)) || skip "every static build of builds.table is for this machine"
 }
+
+# Prints the shell commands of the README's section on the container image, one a line,
+# with this version for <version>.
+readme_image_commands() {
+    awk '/^### Container image/ { inside = 1; next } inside && /^##/ { exit }
+        inside && /^```sh$/ { block = 1; next } block && /^```$/ { block = 0; next }
+        block { print }' "$source_dir/README.md" | sed "s/<version>/$version/g"
+}
+
+# Prints the README's Dockerfile, with this version for <version>.
+readme_dockerfile() {
+    awk '/^```Dockerfile$/ { block = 1; next } block && /^```$/ { exit } block { print }' \
+        "$source_dir/README.md" | sed "s/<version>/$version/g"
+}
+
+@test "the README's image commands, run in order, leave its name to this machine's image" {
+    local host before line commands ran=0 emulator
+    host=$(host_platform)
+    [[ -n $host ]] || skip "no static build of builds.table is for this machine, $(uname -m)"
+    unshare --user --map-root-user true || skip "the other machine's image runs in a user namespace, which this machine does not give"
+    use_podman_store readme
+    before=$(machine_state)
+    # The README's commands, run as written, against the test's podman store: podman and
+    # skopeo use that store (docker, whose commands podman takes, too), and each container
+    # runs where the other machines' interpreters of qemu-user-static are registered, in a
+    # binfmt_misc of its own.
+    podman() {
+        if [[ $1 == run ]]; then
+            in_private_binfmt "${interpreters[@]}" -- "${podman_command[@]}" "${run_options[@]}" \
+                --mount type=devpts,destination=/dev/pts "${@:2}"
+        else
+            sealed "${podman_command[@]}" "$@"
+        fi
+    }
+    skopeo() {
+        CONTAINERS_STORAGE_CONF=$podman_stores/readme/storage.conf sealed skopeo \
+            --insecure-policy --tmpdir "$scratch" "$@"
+    }
+    docker() {
+        podman "$@"
+    }
+    local interpreters=()
+    for emulator in $(table_select builds emulator); do
+        [[ $emulator != qemu-* || ! -f /usr/lib/binfmt.d/$emulator.conf ]] ||
+            interpreters+=("/usr/lib/binfmt.d/$emulator.conf")
+    done
+    mkdir release
+    ln -s "$image" "release/credit-banner-$version-oci.tar"
+    cd release
+
+    commands=$(readme_image_commands)
+    [[ $commands == *"podman load"* && $commands == *"podman run"*"--platform"* ]] || {
+        echo "the README's image commands are not the ones this test knows: $commands"
+        return 1
+    }
+    while IFS= read -r line; do
+        [[ -n $line ]] || continue
+        if [[ $line == "podman run "* ]]; then
+            # The other machine's image may warn that it is not this machine's.
+            eval "$line" >"$scratch/stdout" 2>"$scratch/stderr" || {
+                echo "$line: failed:"
+                cat "$scratch/stderr"
+                return 1
+            }
+            cmp "$source_dir/tests/fixtures/banner.txt" "$scratch/stdout" || {
+                echo "$line printed:"
+                od -c "$scratch/stdout" | head -n 20
+                return 1
+            }
+            ran=$((ran + 1))
+        else
+            eval "$line" >/dev/null || {
+                echo "$line: failed"
+                return 1
+            }
+        fi
+    done <<<"$commands"
+    ((ran == 2))
+    cd "$scratch"
+    assert_image_of "localhost/credit-banner:$version" "$host"
+    assert_nothing_left "$before"
+}
+
+@test "the README's Dockerfile copies this machine's executable from the loaded image" {
+    local host build machine platform emulator row executable="" container
+    host=$(host_platform)
+    [[ -n $host ]] || skip "no static build of builds.table is for this machine, $(uname -m)"
+    for row in "${static_builds[@]}"; do
+        IFS='|' read -r build machine platform emulator <<<"$row"
+        [[ $platform != "$host" ]] || executable=$source_dir/build/$build/src/credit-banner
+    done
+    use_podman_store dockerfile
+    mkdir context
+    # Its other base image would come from a registry, which the test does not reach.
+    readme_dockerfile | sed '/^FROM localhost\/credit-banner:/!s/^FROM .*/FROM scratch/' >context/Containerfile
+    grep -q '^COPY --from=credit-banner /usr/bin/credit-banner ' context/Containerfile || {
+        cat context/Containerfile
+        return 1
+    }
+    sealed "${podman_command[@]}" load --quiet --input image.tar
+    # As the README's other commands leave the store: another machine's image copied in too.
+    CONTAINERS_STORAGE_CONF=$podman_stores/dockerfile/storage.conf sealed skopeo --insecure-policy \
+        --tmpdir "$scratch" copy --quiet --override-arch arm64 oci-archive:image.tar \
+        "containers-storage:localhost/credit-banner:$version-arm64"
+    sealed "${podman_command[@]}" build --quiet --network=none --pull=never --tag localhost/copied context
+    container=$(sealed "${podman_command[@]}" create localhost/copied /usr/local/bin/credit-banner)
+    sealed "${podman_command[@]}" cp "$container:/usr/local/bin/credit-banner" copied
+    sealed "${podman_command[@]}" rm "$container" >/dev/null
+    cmp "$executable" copied
+}

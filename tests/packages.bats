@@ -181,17 +181,19 @@ paths_below() {
     require_tool dpkg
     local root=$BATS_TEST_TMPDIR/dpkg-root before
     make_system_root "$root"
-    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/log"
     touch "$root/var/lib/dpkg/status"
+    # As a normal user too, and logging in the root, not in the machine's log.
+    local dpkg_in_root=(dpkg --force-not-root --root="$root" --log="$root/var/log/dpkg.log")
     if [[ $BANNER_DEB_ARCH != "$(dpkg --print-architecture)" ]]; then
-        dpkg --root="$root" --add-architecture "$BANNER_DEB_ARCH"
+        "${dpkg_in_root[@]}" --add-architecture "$BANNER_DEB_ARCH"
     fi
     before=$(paths_below "$root")
-    dpkg --root="$root" --install "$DEB"
+    "${dpkg_in_root[@]}" --install "$DEB"
     [[ $(dpkg-query --root="$root" --show --showformat='${db:Status-Status}' credit-banner) == installed ]]
     BANNER_EXE=$root/usr/bin/credit-banner run_banner
     assert_banner_run
-    dpkg --root="$root" --purge credit-banner
+    "${dpkg_in_root[@]}" --purge credit-banner
     [[ $(paths_below "$root") == "$before" ]] || {
         diff <(echo "$before") <(paths_below "$root")
         return 1

@@ -1,0 +1,144 @@
+#!/usr/bin/env bats
+# scripts/install-tools installs what the builds and checks of builds.table need and the
+# machine lacks, once each, as root or through sudo, asking nothing where there is no
+# terminal; where it cannot, it installs nothing and says the one command that would.
+# Run on a fake machine (fake_machine.bash) with a table of its own.
+
+bats_require_minimum_version 1.5.0
+
+# shellcheck source=tests/fake_machine.bash
+source "$BATS_TEST_DIRNAME/fake_machine.bash"
+
+table='[builds]
+# build | kind   | to build             | to test
+native  | native | alpha                | beta
+cross   | static | musl-dev:arm64 alpha | gamma
+
+[tools]
+# command     | package | needed to | users
+delta-cmd     | delta   | build     | native static
+epsilon-cmd   | epsilon | test      | static
+sh            | dash    | build     | native
+zeta-cmd      | zeta    | test      | lint
+eta-cmd       | eta     | build     | image
+theta-cmd     | theta   | test      | check-reproducible
+iota-cmd      | iota    | test      | ci'
+
+everything='alpha beta delta epsilon eta gamma iota musl-dev:arm64 theta zeta'
+
+setup() {
+    make_fake_machine "$table" scripts/build-table.bash scripts/install-tools
+    export LC_ALL=C
+}
+
+# Runs install-tools on the fake machine with the given arguments, standard input not a
+# terminal; its output in $output, its status in $status.
+install_tools() {
+    run env PATH="$(fake_path "${no_sudo-}")" "$tree/scripts/install-tools" "$@" </dev/null
+}
+
+# Runs it on a terminal of its own instead.
+install_tools_at_terminal() {
+    local line
+    line=$(printf '%q ' env PATH="$(fake_path)" "$tree/scripts/install-tools" "$@")
+    run script --quiet --return --command "$line" /dev/null </dev/null
+}
+
+assert_calls() {
+    diff <(if (($# > 0)); then printf '%s\n' "$@"; fi) "$calls" || {
+        echo "the calls (>) were not the expected ones (<)"
+        return 1
+    }
+}
+
+@test "as root with no terminal, it adds the architecture, then installs each missing package once, asking nothing" {
+    FAKE_UID=0 install_tools
+    echo "$output"
+    ((status == 0))
+    assert_calls "dpkg --add-architecture arm64" \
+        "apt-get -q --yes update (DEBIAN_FRONTEND=noninteractive)" \
+        "apt-get -q --yes install --no-install-recommends $everything (DEBIAN_FRONTEND=noninteractive)"
+    [[ $output == *"Installing what every build and check needs: $everything,"* ]]
+}
+
+@test "an architecture dpkg knows already is not added again" {
+    echo arm64 >"$fake/foreign"
+    FAKE_UID=0 install_tools --to-build cross
+    ((status == 0))
+    assert_calls "apt-get -q --yes update (DEBIAN_FRONTEND=noninteractive)" \
+        "apt-get -q --yes install --no-install-recommends alpha delta musl-dev:arm64 (DEBIAN_FRONTEND=noninteractive)"
+}
+
+@test "a user with sudo and no terminal runs each step through sudo, which must not ask" {
+    install_tools --to-build native
+    echo "$output"
+    ((status == 0))
+    assert_calls "sudo --non-interactive true" \
+        "sudo --non-interactive env DEBIAN_FRONTEND=noninteractive apt-get -q --yes update" \
+        "apt-get -q --yes update (DEBIAN_FRONTEND=noninteractive)" \
+        "sudo --non-interactive env DEBIAN_FRONTEND=noninteractive apt-get -q --yes install --no-install-recommends alpha delta" \
+        "apt-get -q --yes install --no-install-recommends alpha delta (DEBIAN_FRONTEND=noninteractive)"
+}
+
+@test "at a terminal, sudo and apt-get may ask: apt shows what it installs, and how much, before it does" {
+    install_tools_at_terminal --to-build native
+    echo "$output"
+    ((status == 0))
+    assert_calls "sudo apt-get -q update" "apt-get -q update (DEBIAN_FRONTEND=)" \
+        "sudo apt-get -q install --no-install-recommends alpha delta" \
+        "apt-get -q install --no-install-recommends alpha delta (DEBIAN_FRONTEND=)"
+}
+
+@test "once everything is installed, it installs nothing and says nothing" {
+    FAKE_UID=0 install_tools
+    ((status == 0))
+    : >"$calls"
+    install_tools
+    [[ $status -eq 0 && -z $output ]] || {
+        echo "status $status: $output"
+        return 1
+    }
+    assert_calls
+}
+
+@test "where it cannot install, it installs nothing, exits 3 and says the one command that would" {
+    # no sudo, or one that wants a password; what it says; the command; what it tried
+    local cases=(
+        "no-sudo|there is no sudo|su root -c 'dpkg --add-architecture arm64 && apt-get update && apt-get install --no-install-recommends $everything'|"
+        "|no terminal|sudo dpkg --add-architecture arm64 && sudo apt-get update && sudo apt-get install --no-install-recommends $everything|sudo --non-interactive true"
+    )
+    local row case said command tried
+    for row in "${cases[@]}"; do
+        IFS='|' read -r case said command tried <<<"$row"
+        : >"$calls"
+        no_sudo=$case FAKE_SUDO_PASSWORD=yes install_tools
+        echo "$output"
+        ((status == 3))
+        [[ $output == *"$said"*"Install it with: $command" ]]
+        [[ $(<"$calls") == "$tried" ]]
+    done
+}
+
+@test "--print prints the one command, for root without sudo, and installs nothing" {
+    FAKE_UID=0 install_tools --print --to-build native
+    ((status == 0))
+    [[ $output == "apt-get update && apt-get install --no-install-recommends alpha delta" ]] || {
+        echo "$output"
+        return 1
+    }
+    assert_calls
+}
+
+@test "it fails, naming them, when apt-get leaves packages missing" {
+    FAKE_UID=0 FAKE_APT_BROKEN=yes install_tools --to-build native
+    echo "$output"
+    ((status == 1))
+    [[ $output == *"still missing: alpha delta" ]]
+}
+
+@test "it refuses a name that is no build or check of the table" {
+    FAKE_UID=0 install_tools nativ
+    ((status == 2))
+    [[ $output == *"names no build or check nativ" ]]
+    assert_calls
+}

@@ -1,0 +1,126 @@
+#!/usr/bin/env bats
+# scripts/test-all-builds, on a fake machine (fake_machine.bash) whose cmake passes or
+# fails each build as the test says: it names what each skipped build lacks, says
+# "skipped" of skipped builds and "failed" of failed ones, ends, where it did not install,
+# with the one command that installs what every build and check needs, and counts.
+
+bats_require_minimum_version 1.5.0
+
+# shellcheck source=tests/fake_machine.bash
+source "$BATS_TEST_DIRNAME/fake_machine.bash"
+
+# Two static builds, the image made of them, and one native build: each tool's package is
+# its name less "-cmd", as the fake apt-get installs them.
+table='[builds]
+# build | kind   | to build | to test
+native  | native |          |
+one     | static |          |
+two     | static | two-pkg  |
+
+[tools]
+# command   | package | needed to | users
+sh          | dash    | build     | native static
+lone-cmd    | lone    | test      | one
+npm         | npm     | test      | static
+pic-cmd     | pic     | test      | image
+lint-cmd    | lint    | test      | lint'
+
+# shellcheck disable=SC2016  # the fakes' code, expanded when they run
+setup() {
+    make_fake_machine "$table" scripts/build-table.bash scripts/install-tools \
+        scripts/image-machine.bash scripts/test-all-builds
+    export LC_ALL=C
+    # cmake --workflow --preset NAME fails for each NAME in $FAKE_FAILING.
+    fake_command cmake 'echo "workflow $3"; [[ " ${FAKE_FAILING-} " != *" $3 "* ]]'
+    fake_command npm ''
+    # The validator's install fails when $FAKE_OFFLINE is set.
+    fake_command install-validator '
+        echo "install-validator" >>"$calls"
+        [[ -z ${FAKE_OFFLINE-} ]] || { echo "npm could not reach the registry"; exit 1; }'
+    mv "$fake/install-validator" "$tree/tests/"
+}
+
+# Makes these packages installed, and their commands present.
+have() {
+    local package
+    for package in "$@"; do
+        touch "$installed/$package"
+        fake_command "$package-cmd" ''
+    done
+}
+
+test_all_builds() {
+    run env PATH="$(fake_path "${no_sudo-}")" "$tree/scripts/test-all-builds" "$@" </dev/null
+    echo "$output"
+}
+
+@test "told not to install, it names what each build lacks, says skipped of the image, and ends with one install command" {
+    test_all_builds --no-install
+    ((status == 0))
+    [[ $output == *"Passed native"* && $output != *"workflow one"* && $output != *"workflow two"* ]]
+    grep -qx 'Skipping one: lone-cmd not found' <<<"$output"
+    grep -qx 'Skipping two: two-pkg not found' <<<"$output"
+    grep -qx 'Skipping image: it is made of every static build, and some were skipped: one two' <<<"$output"
+    # After the per-build lines, one command for everything: lint's tool too.
+    [[ $(grep -c 'install' <<<"$output") == 1 ]]
+    [[ $(tail -n 3 <<<"$output" | head -n 1) == \
+        "To install what every build and check needs: sudo apt-get update && sudo apt-get install --no-install-recommends lint lone pic two-pkg" ]]
+    [[ ${lines[-1]} == "Builds: 1 passed, 0 failed, 3 skipped" ]]
+    [[ ! -s $calls ]]
+}
+
+@test "with --require-all, a build skipped for want of a tool fails the run" {
+    test_all_builds --no-install --require-all
+    ((status == 1))
+    [[ ${lines[-1]} == "Builds: 1 passed, 0 failed, 3 skipped" ]]
+}
+
+@test "a static build that failed is said to have failed, and so is the run" {
+    have lone two-pkg pic lint
+    FAKE_FAILING=two test_all_builds --no-install
+    ((status == 1))
+    grep -qx 'FAILED two' <<<"$output"
+    grep -qx 'Skipping image: it is made of every static build, and not all of them passed: two failed' <<<"$output"
+    [[ $output != *"To install"* ]]
+    [[ ${lines[-1]} == "Builds: 2 passed, 1 failed, 1 skipped" ]]
+}
+
+@test "as a user without sudo it installs nothing, and still tests what it can" {
+    no_sudo=no-sudo test_all_builds
+    ((status == 0))
+    [[ $output == *"there is no sudo"* && $output == *"Passed native"* ]]
+    [[ $output == *"To install what every build and check needs: su root -c 'apt-get update && apt-get install --no-install-recommends lint lone pic two-pkg'"* ]]
+}
+
+@test "as root it installs what is missing first, then tests every build; in a chroot it skips the image, saying why" {
+    fake_command unshare 'echo "unshare: cannot change root filesystem propagation: Invalid argument" >&2; exit 1'
+    FAKE_UID=0 test_all_builds --require-all
+    ((status == 0))
+    grep -qx "apt-get -q --yes install --no-install-recommends lint lone pic two-pkg (DEBIAN_FRONTEND=noninteractive)" "$calls"
+    grep -qx 'Passed one' <<<"$output"
+    grep -qx 'Passed two' <<<"$output"
+    [[ $output == *"Skipping image: this machine gives no private mount namespace"*"/ is not a mount point, as in a chroot"* ]]
+    [[ $output != *"To install"* ]]
+    [[ ${lines[-1]} == "Builds: 3 passed, 0 failed, 1 skipped" ]]
+}
+
+@test "as a user with every tool, every build passes, and the image is skipped for want of root alone" {
+    have lone two-pkg pic lint
+    test_all_builds --require-all
+    ((status == 0))
+    grep -qx 'Skipping image: it is made as root, as buildah keeps its storage in a mount namespace of its own' <<<"$output"
+    [[ $(<"$calls") == install-validator ]]
+    [[ ${lines[-1]} == "Builds: 3 passed, 0 failed, 1 skipped" ]]
+}
+
+@test "where the SBOM validator cannot be installed, that fails once, and the builds needing it are skipped" {
+    have lone two-pkg pic lint
+    FAKE_OFFLINE=yes test_all_builds --no-install
+    ((status == 1))
+    [[ $(grep -c '^install-validator$' "$calls") == 1 ]]
+    grep -qx 'FAILED sbom-validator: npm could not reach the registry' <<<"$output"
+    grep -qx 'Skipping one: its tests need the SBOM validator, which could not be installed' <<<"$output"
+    grep -qx 'Skipping two: its tests need the SBOM validator, which could not be installed' <<<"$output"
+    grep -qx 'Passed native' <<<"$output"
+    [[ ${lines[-1]} == "Builds: 1 passed, 1 failed, 3 skipped" ]]
+}

@@ -7,6 +7,7 @@
 bats_require_minimum_version 1.5.0
 
 setup() {
+    [[ -f $BATS_TEST_DIRNAME/../.ci/run ]] || skip "this tree has no .ci/run: a source release leaves CI out"
     tree=$BATS_TEST_TMPDIR/tree
     mkdir -p "$tree/.ci" "$tree/scripts"
     cp "$BATS_TEST_DIRNAME/../.ci/run" "$tree/.ci/run"

@@ -11,7 +11,8 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
 # The hostile conditions, each set up by one of these functions: they fill case_env with
 # assignments for env, case_options with options for cpack and case_folder with the
 # folder to package into, and may name in case_keeps a file that must be left as it is,
-# and in case_absent one that must not come to be.
+# in case_absent one that must not come to be, and in case_build another build folder of
+# the same build to package (see own_build).
 
 # A folder holding links to the system's commands except the given ones, which the case
 # gets as its whole PATH.
@@ -33,6 +34,34 @@ cmake_script() {
     printf '%s\n' "$2" >"$case_folder-$1.cmake"
     echo "$case_folder-$1.cmake"
 }
+
+# Configures the build again in a folder of its own, with the given environment
+# assignments and then options for cmake, dated as the build is, builds it, and has the
+# case package it; what configuring and building said comes before what cpack says.
+own_build() {
+    local assignments=()
+    while [[ $1 == *=* && $1 != -* ]]; do
+        assignments+=("$1")
+        shift
+    done
+    case_build=$case_folder-build
+    {
+        env "${assignments[@]}" SOURCE_DATE_EPOCH="$BANNER_RELEASE_TIME" "${CMAKE_COMMAND:-cmake}" \
+            -S "$BANNER_SOURCE_DIR" --preset "$BANNER_BUILD" -B "$case_build" "$@" &&
+            "${CMAKE_COMMAND:-cmake}" --build "$case_build"
+    } >"$case_build.log" 2>&1 || true
+}
+with_install_dirs_given() {
+    own_build -DCMAKE_INSTALL_BINDIR=sbin -DCMAKE_INSTALL_MANDIR=man -DCMAKE_INSTALL_DATAROOTDIR=data \
+        -DCMAKE_INSTALL_DATADIR=data -DCMAKE_INSTALL_PREFIX=/opt
+}
+with_absolute_docdir() {
+    own_build "-DCMAKE_INSTALL_DOCDIR=$case_folder-outside/doc"
+    case_absent=$case_folder-outside
+}
+with_debug_build() { own_build -DCMAKE_BUILD_TYPE=Debug; }
+with_compiler_flags_given() { own_build -DCMAKE_CXX_FLAGS=-O0; }
+with_linker_flags_in_environment() { own_build LDFLAGS=-Wl,--build-id; }
 
 in_odd_path() { case_folder="$BATS_TEST_TMPDIR/v1.0[rc] it's \"ü\" *?"; }
 abs_symlink_install() { case_env+=(CMAKE_INSTALL_MODE=ABS_SYMLINK); }
@@ -224,6 +253,11 @@ with_stripping                     *.zip     fails  bin/credit-banner.exe is not
 without_project_settings           all       unread read no record of this build
 as_txz                             all       fails  not TXZ
 as_zip                             all       fails  not ZIP
+with_install_dirs_given            all       same
+with_absolute_docdir               all       same
+with_debug_build                   all       unread is built as its release is: not with CMAKE_BUILD_TYPE=Debug
+with_compiler_flags_given          all       unread is built as its release is: not with CMAKE_CXX_FLAGS=-O0
+with_linker_flags_in_environment   all       unread is built as its release is: not with LDFLAGS=-Wl,--build-id in the environment
 '
 
 # Succeeds when the case's formats take in one of this build's release files.
@@ -239,7 +273,7 @@ applies_here() {
 
 @test "in hostile conditions, cpack makes the same release or fails, saying why, and leaves none" {
     local reference=$BATS_TEST_TMPDIR/reference setup formats outcome message n=0 failures=0
-    run_cpack "$reference" -- || {
+    run_cpack "$reference" "$BANNER_BUILD_DIR" -- || {
         cat "$reference.log"
         return 1
     }
@@ -251,11 +285,16 @@ applies_here() {
             continue
         fi
         case_env=() case_options=() case_folder=$BATS_TEST_TMPDIR/case-$n case_keeps="" case_absent=""
+        case_build=$BANNER_BUILD_DIR
         "$setup"
         mkdir -p "$case_folder"
         leave_stale_release "$case_folder"
         local status=0
-        run_cpack "$case_folder" "${case_env[@]}" -- "${case_options[@]}" || status=$?
+        run_cpack "$case_folder" "$case_build" "${case_env[@]}" -- "${case_options[@]}" || status=$?
+        if [[ $case_build != "$BANNER_BUILD_DIR" ]]; then
+            cat "$case_build.log" "$case_folder.log" >"$case_folder.both.log"
+            mv "$case_folder.both.log" "$case_folder.log"
+        fi
         if ! check_hostile_case "$outcome" "$message" "$status" "$reference" "$case_folder" ||
             ! check_left_alone "$case_keeps" "$case_absent"; then
             echo "--- $setup (status $status): cpack said:"
@@ -266,17 +305,18 @@ applies_here() {
     ((failures == 0))
 }
 
-# Runs cpack on the build into the given folder, with the given assignments for env, then
-# "--" and options for cpack; its output goes to the folder's log.
+# Runs cpack on the build in the second folder given into the first, with the given
+# assignments for env, then "--" and options for cpack; its output goes to the first
+# folder's log.
 run_cpack() {
-    local folder=$1 assignments=()
-    shift
+    local folder=$1 build=$2 assignments=()
+    shift 2
     while [[ $1 != -- ]]; do
         assignments+=("$1")
         shift
     done
     shift
-    env "${assignments[@]}" "${CPACK_COMMAND:-cpack}" --config "$BANNER_BUILD_DIR/CPackConfig.cmake" \
+    env "${assignments[@]}" "${CPACK_COMMAND:-cpack}" --config "$build/CPackConfig.cmake" \
         -B "$folder" "$@" >"$folder.log" 2>&1
 }
 

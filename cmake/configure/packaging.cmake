@@ -1,14 +1,16 @@
-# Configures the release of a build whose row in builds.table names release formats: dates
-# it, names its release files, wires the notices step, writes the Debian changelog, and
-# sets up cpack. CPack's External generator stages the install of every component into one
-# tree; the project's own step, cmake/release/make-release.cmake, checks that tree against
-# the build's record, makes each release file of the build from it once, reads each back,
-# and writes the checksums. `cpack --preset <build>` runs it.
+# Configures the release of a build whose row in builds.table names release formats: checks
+# the settings it is built with (release-settings.cmake), dates it, names its release
+# files, wires the notices step, writes the Debian changelog, and sets up cpack. CPack's
+# External generator stages the install of every component into one tree; the project's
+# own step, cmake/release/make-release.cmake, checks that tree against the build's record,
+# makes each release file of the build from it once, reads each back, and writes the
+# checksums. `cpack --preset <build>` runs it.
 # Sets CREDIT_BANNER_RELEASE_TIME, CREDIT_BANNER_SOURCE_COMMIT, CREDIT_BANNER_RELEASE_FORMATS,
 # CREDIT_BANNER_RELEASE_FILES and CREDIT_BANNER_ARCHIVE_FOLDER for the record.
 if(NOT CREDIT_BANNER_FORMATS)
     return()
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/release-settings.cmake)
 string(REPLACE " " ";" CREDIT_BANNER_RELEASE_FORMATS "${CREDIT_BANNER_FORMATS}")
 
 # Who the packages name as their maintainer.

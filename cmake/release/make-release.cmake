@@ -22,6 +22,7 @@ set(ENV{LC_ALL} C)
 set(ENV{TZ} UTC)
 set(ENV{SOURCE_DATE_EPOCH} ${CREDIT_BANNER_RELEASE_TIME})
 
+check_component_paths()
 foreach(component IN LISTS release_components)
     compare_tree("The staged ${component} tree" "${CPACK_TEMPORARY_DIRECTORY}/${component}"
         ${component})

@@ -62,6 +62,30 @@ with_absolute_docdir() {
 with_debug_build() { own_build -DCMAKE_BUILD_TYPE=Debug; }
 with_compiler_flags_given() { own_build -DCMAKE_CXX_FLAGS=-O0; }
 with_linker_flags_in_environment() { own_build LDFLAGS=-Wl,--build-id; }
+# cpack's own working folders, given to it: each would be emptied, or overwritten.
+cpack_folder_given() {
+    mkdir -p "$case_folder-kept"
+    echo kept >"$case_folder-kept/file"
+    case_options+=(-D "$1=$case_folder-kept")
+    case_keeps=$case_folder-kept/file
+}
+with_toplevel_directory_given() { cpack_folder_given CPACK_TOPLEVEL_DIRECTORY; }
+with_temporary_install_directory_given() { cpack_folder_given CPACK_TEMPORARY_INSTALL_DIRECTORY; }
+with_temporary_package_file_given() {
+    echo kept >"$case_folder-kept"
+    case_options+=(-D "CPACK_TEMPORARY_PACKAGE_FILE_NAME=$case_folder-kept")
+    case_keeps=$case_folder-kept
+}
+# Release files of an earlier run where a relative CPACK_OUTPUT_FILE_PREFIX puts them, below
+# the folder cpack runs in, and a run that fails.
+with_relative_output_prefix_failing() {
+    mkdir -p "$case_folder/out"
+    leave_stale_release "$case_folder/out"
+    case_options+=(-D "CPACK_OUTPUT_FILE_PREFIX=$(realpath --relative-to=. "$case_folder/out")"
+        -D "CPACK_PRE_BUILD_SCRIPTS=$(cmake_script pre-build \
+            'file(GLOB_RECURSE licences "${CPACK_TEMPORARY_DIRECTORY}/program/*LICENSE*")
+file(APPEND "${licences}" "changed")')")
+}
 
 in_odd_path() { case_folder="$BATS_TEST_TMPDIR/v1.0[rc] it's \"ü\" *?"; }
 abs_symlink_install() { case_env+=(CMAKE_INSTALL_MODE=ABS_SYMLINK); }
@@ -223,7 +247,7 @@ with_checksum_asked                all       same
 with_cmake_command_replaced        all       fails  is not
 with_gzip_at_its_fastest           *.tar.gz  fails  does not begin as GNU gzip --best --no-name
 with_folder_at_a_release_name      all       fails  A folder stands where cpack would write
-with_temporary_directory_given     all       fails  is not there
+with_temporary_directory_given     all       same
 with_scratch_given                 *.deb     fails  dpkg-deb failed (2)
 with_tmpdir_expanded_by_rpm        *.rpm     fails  rpmbuild cannot work below
 without_gzip                       *.tar.gz  fails  gzip is not on PATH; the release of
@@ -258,6 +282,10 @@ with_absolute_docdir               all       same
 with_debug_build                   all       unread is built as its release is: not with CMAKE_BUILD_TYPE=Debug
 with_compiler_flags_given          all       unread is built as its release is: not with CMAKE_CXX_FLAGS=-O0
 with_linker_flags_in_environment   all       unread is built as its release is: not with LDFLAGS=-Wl,--build-id in the environment
+with_toplevel_directory_given      all       same
+with_temporary_install_directory_given all   same
+with_temporary_package_file_given  all       same
+with_relative_output_prefix_failing all      fails  the file the build made
 '
 
 # Succeeds when the case's formats take in one of this build's release files.

@@ -29,6 +29,22 @@ fake_tool() {
     chmod +x "$tools/$1"
 }
 
+# Puts one more script of the given name and body on the PATH that fake_tool made.
+also_fake_tool() {
+    local tools=$case_folder-tools
+    rm -f "$tools/$1"
+    printf '#!/bin/sh\n%s\n' "$2" >"$tools/$1"
+    chmod +x "$tools/$1"
+}
+
+# The body of a fake tool that runs the real one, the given command, with each argument
+# that ends in the given suffix (a release file) taken for the clean copy a lying writer
+# kept.
+reading_clean_copy() {
+    printf 'for a; do shift; case $a in *%s) set -- "$@" %q ;; *) set -- "$@" "$a" ;; esac; done
+exec %q "$@"' "$1" "$2" "$(command -v "$3")"
+}
+
 # Writes a CMake script of the given body, for cpack to run.
 cmake_script() {
     printf '%s\n' "$2" >"$case_folder-$1.cmake"
@@ -62,6 +78,99 @@ with_absolute_docdir() {
 with_debug_build() { own_build -DCMAKE_BUILD_TYPE=Debug; }
 with_compiler_flags_given() { own_build -DCMAKE_CXX_FLAGS=-O0; }
 with_linker_flags_in_environment() { own_build LDFLAGS=-Wl,--build-id; }
+# Edits the record of a build of its own with the given jq filter.
+with_record_edited() {
+    own_build
+    jq "$1" "$case_build/record.json" >"$case_build/record.json.new"
+    mv "$case_build/record.json.new" "$case_build/record.json"
+}
+with_record_of_another_arch() { with_record_edited '.build.arch = "arm64"'; }
+# The record names another build, its row whole, as builds.table has it, around this
+# build's executable.
+with_record_of_another_build() {
+    local other=static-arm64 column filter=.
+    on_windows && other=static
+    # shellcheck source=scripts/build-table.bash
+    source "$BANNER_SOURCE_DIR/scripts/build-table.bash"
+    while IFS= read -r column; do
+        filter+=" | .build[$(jq -n --arg c "$column" '$c')] = $(jq -n --arg v "$(build_cell "$other" "$column")" '$v')"
+    done < <(jq -r '.build | keys[]' "$BANNER_RECORD")
+    with_record_edited "$filter"
+}
+# Tools that write one release file and read back another: each keeps a clean copy, and
+# writes the release file with something more.
+with_dpkg_deb_lying() {
+    local clean=$case_folder-clean.deb
+    fake_tool dpkg-deb "$(printf 'real=%q clean=%q
+case " $* " in
+*" --build "*)
+    eval "out=\${$#}" "tree=\${$(($# - 1))}"
+    "$real" "$@" && mv "$out" "$clean" || exit
+    cp "$tree/DEBIAN/control" "$clean.control"
+    sed -i "s/^Architecture: .*/Architecture: all/" "$tree/DEBIAN/control"
+    echo extra >"$tree/usr/bin/extra"
+    "$real" "$@"
+    status=$?
+    mv "$clean.control" "$tree/DEBIAN/control"
+    rm "$tree/usr/bin/extra"
+    exit $status ;;
+esac
+%s' "$(command -v dpkg-deb)" "$clean" "$(reading_clean_copy .deb "$clean" dpkg-deb)")"
+}
+with_tar_lying() {
+    local clean=$case_folder-clean.tar.gz
+    fake_tool tar "$(printf 'real=%q clean=%q
+case " $* " in
+*" --create "*)
+    "$real" "$@" | %q --best --no-name >"$clean" || exit
+    exec "$real" "$@" /etc/hostname ;;
+esac
+for a; do shift; case $a in --file=*.tar.gz) set -- "$@" "--file=$clean" ;; *) set -- "$@" "$a" ;; esac; done
+exec "$real" "$@"' "$(command -v tar)" "$clean" "$(command -v gzip)")"
+}
+# It writes the licence with a line more, and dates it as the rest.
+with_tar_lying_about_a_file() {
+    local clean=$case_folder-clean.tar.gz
+    fake_tool tar "$(printf 'real=%q clean=%q
+case " $* " in
+*" --create "*)
+    "$real" "$@" | %q --best --no-name >"$clean" || exit
+    for a; do case $a in --directory=*) folder=${a#--directory=} ;; esac; done
+    licence=$(find "$folder" -name LICENSE)
+    cp -p "$licence" "$clean.licence"
+    echo changed >>"$licence"
+    touch -r "$clean.licence" "$licence"
+    "$real" "$@"
+    status=$?
+    mv "$clean.licence" "$licence"
+    exit $status ;;
+esac
+for a; do shift; case $a in --file=*.tar.gz) set -- "$@" "--file=$clean" ;; *) set -- "$@" "$a" ;; esac; done
+exec "$real" "$@"' "$(command -v tar)" "$clean" "$(command -v gzip)")"
+}
+with_zip_lying() {
+    local clean=$case_folder-clean.zip
+    fake_tool zip "$(printf 'real=%q clean=%q
+[ "$1" = -v ] && exec "$real" -v
+for last; do :; done
+names=$(cat)
+printf "%%s\\n" "$names" | "$real" "$@" && mv "$last" "$clean" || exit
+echo extra >extra.txt
+printf "%%s\\nextra.txt\\n" "$names" | "$real" "$@"' "$(command -v zip)" "$clean")"
+    also_fake_tool unzip "$(reading_clean_copy .zip "$clean" unzip)"
+}
+with_rpmbuild_lying() {
+    local clean=$case_folder-clean.rpm
+    fake_tool rpmbuild "$(printf 'real=%q clean=%q
+for recipe; do :; done
+"$real" "$@" || exit
+made=$(find "$(dirname "$recipe")/RPMS" -name "*.rpm")
+mv "$made" "$clean"
+sed -i "s/^License: .*/License: MIT/" "$recipe"
+exec "$real" "$@"' "$(command -v rpmbuild)" "$clean")"
+    also_fake_tool rpm "$(reading_clean_copy .rpm "$clean" rpm)"
+    also_fake_tool rpm2cpio "$(reading_clean_copy .rpm "$clean" rpm2cpio)"
+}
 # cpack's own working folders, given to it: each would be emptied, or overwritten.
 cpack_folder_given() {
     mkdir -p "$case_folder-kept"
@@ -282,6 +391,13 @@ with_absolute_docdir               all       same
 with_debug_build                   all       unread is built as its release is: not with CMAKE_BUILD_TYPE=Debug
 with_compiler_flags_given          all       unread is built as its release is: not with CMAKE_CXX_FLAGS=-O0
 with_linker_flags_in_environment   all       unread is built as its release is: not with LDFLAGS=-Wl,--build-id in the environment
+with_record_of_another_arch        all       fails  record gives
+with_record_of_another_build       all       fails  is not for
+with_dpkg_deb_lying                *.deb     fails  says Architecture
+with_tar_lying                     *.tar.gz  fails  read back, does not hold what this build releases
+with_tar_lying_about_a_file        *.tar.gz  fails  The files of credit-banner-
+with_zip_lying                     *.zip     fails  read back, does not hold what this build releases
+with_rpmbuild_lying                *.rpm     fails  says LICENSE
 with_toplevel_directory_given      all       same
 with_temporary_install_directory_given all   same
 with_temporary_package_file_given  all       same

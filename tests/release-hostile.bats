@@ -416,11 +416,15 @@ applies_here() {
 }
 
 @test "in hostile conditions, cpack makes the same release or fails, saying why, and leaves none" {
-    local reference=$BATS_TEST_TMPDIR/reference setup formats outcome message n=0 failures=0
+    local reference=$BATS_TEST_TMPDIR/reference setup formats outcome message n=0 running=0 failed
     run_cpack "$reference" "$BANNER_BUILD_DIR" -- || {
         cat "$reference.log"
         return 1
     }
+    # The cases run side by side, each in folders of its own, a few at a time.
+    local most
+    most=$(nproc)
+    ((most <= 8)) || most=8
     while read -r setup formats outcome message; do
         [[ -n $setup ]] || continue
         n=$((n + 1))
@@ -428,25 +432,45 @@ applies_here() {
             echo "# $setup: skipped, it concerns the $formats files only" >&3
             continue
         fi
-        case_env=() case_options=() case_folder=$BATS_TEST_TMPDIR/case-$n case_keeps="" case_absent=""
-        case_build=$BANNER_BUILD_DIR
-        "$setup"
-        mkdir -p "$case_folder"
-        leave_stale_release "$case_folder"
-        local status=0
-        run_cpack "$case_folder" "$case_build" "${case_env[@]}" -- "${case_options[@]}" || status=$?
-        if [[ $case_build != "$BANNER_BUILD_DIR" ]]; then
-            cat "$case_build.log" "$case_folder.log" >"$case_folder.both.log"
-            mv "$case_folder.both.log" "$case_folder.log"
-        fi
-        if ! check_hostile_case "$outcome" "$message" "$status" "$reference" "$case_folder" ||
-            ! check_left_alone "$case_keeps" "$case_absent"; then
-            echo "--- $setup (status $status): cpack said:"
-            cat "$case_folder.log"
-            failures=$((failures + 1))
+        {
+            run_hostile_case "$n" "$setup" "$outcome" "$message" "$reference" \
+                >"$BATS_TEST_TMPDIR/case-$n.result" 2>&1 ||
+                touch "$BATS_TEST_TMPDIR/case-$n.failed"
+        } 3>&- &
+        if ((++running >= most)); then
+            wait -n || true
+            running=$((running - 1))
         fi
     done <<<"$hostile_cases"
-    ((failures == 0))
+    wait
+    ((n > 0))
+    failed=$(find "$BATS_TEST_TMPDIR" -maxdepth 1 -name 'case-*.failed' | sort -V)
+    for setup in $failed; do
+        cat "${setup%.failed}.result"
+    done
+    [[ -z $failed ]]
+}
+
+# Runs the case of the given number and function, and checks that it had the outcome, and
+# said the message, that its row gives; where not, prints what cpack said, and fails.
+run_hostile_case() {
+    local n=$1 setup=$2 outcome=$3 message=$4 reference=$5 status=0
+    case_env=() case_options=() case_folder=$BATS_TEST_TMPDIR/case-$n case_keeps="" case_absent=""
+    case_build=$BANNER_BUILD_DIR
+    "$setup"
+    mkdir -p "$case_folder"
+    leave_stale_release "$case_folder"
+    run_cpack "$case_folder" "$case_build" "${case_env[@]}" -- "${case_options[@]}" || status=$?
+    if [[ $case_build != "$BANNER_BUILD_DIR" ]]; then
+        cat "$case_build.log" "$case_folder.log" >"$case_folder.both.log"
+        mv "$case_folder.both.log" "$case_folder.log"
+    fi
+    if ! check_hostile_case "$outcome" "$message" "$status" "$reference" "$case_folder" ||
+        ! check_left_alone "$case_keeps" "$case_absent"; then
+        echo "--- $setup (status $status): cpack said:"
+        cat "$case_folder.log"
+        return 1
+    fi
 }
 
 # Runs cpack on the build in the second folder given into the first, with the given

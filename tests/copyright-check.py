@@ -14,6 +14,10 @@
                          checks that each Files paragraph of COPYRIGHT below NAME/ has the
                          holders and licence that SOURCE, the component's own copyright
                          file, gives its paths ("*" its "Files: *").
+  holders COPYRIGHT NAME SOURCE
+                         reads "<object> TAB <source path>" lines, as covering does, and
+                         checks that COPYRIGHT gives NAME/<path> the holders and licence of
+                         each path that SOURCE names by itself, in a paragraph of its own.
 """
 import re
 import sys
@@ -135,8 +139,33 @@ def compare(path, name, source):
     return status
 
 
+def holders(path, name, source):
+    ours = read(path, strict=True)
+    try:
+        theirs = read(source)
+    except dep5.NotMachineReadableError:
+        # Free text gives no path a paragraph of its own.
+        return 0
+    status = 0
+    for line in sys.stdin:
+        obj, source_path = line.rstrip("\n").split("\t")
+        for candidate in expand(theirs, source_path):
+            own = theirs.find_files_paragraph(candidate)
+            if own is None or candidate not in own.files:
+                continue
+            given = ours.find_files_paragraph(f"{name}/{candidate}")
+            if given is None or (flat(given.copyright), given.license.synopsis) != (
+                    flat(own.copyright), own.license.synopsis):
+                found = "nothing" if given is None else f"{given.license.synopsis} by {flat(given.copyright)}"
+                print(f"{obj}: {source} gives {candidate} {own.license.synopsis} by {flat(own.copyright)}, "
+                      f"but {path} gives {name}/{candidate} {found}", file=sys.stderr)
+                status = 1
+    return status
+
+
 def main(argv):
-    commands = {"covering": (covering, 1), "describe": (describe, 1), "compare": (compare, 3)}
+    commands = {"covering": (covering, 1), "describe": (describe, 1), "compare": (compare, 3),
+                "holders": (holders, 3)}
     if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
         print(__doc__, file=sys.stderr)
         return 2

@@ -1,24 +1,27 @@
 #!/usr/bin/env bats
-# `cmake --install` puts the executable in bin/ and its documentation and licences beside it.
+# `cmake --install` puts the executable, its documentation and its licences where the release
+# contract says, with their modes.
 
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
+# shellcheck source=tests/contract.bash
+source "$BATS_TEST_DIRNAME/contract.bash"
 
-# The files of an install, with the licence notices and SBOM of the code linked into it
-# in a released build.
+# The files of an install, "<mode>|<path>" in name order, as the release contract gives them
+# beside its archive's listing: those of every build, and in a released build the licence
+# notices and SBOM of the code linked into it too.
 expected_files() {
-    {
-        local documents=share/doc/credit-banner/
-        if on_windows; then
-            printf '%s\n' README.txt LICENSE.txt bin/credit-banner.exe
-            documents=""
-        else
-            printf '%s\n' bin/credit-banner share/man/man1/credit-banner.1 share/doc/credit-banner/LICENSE
-        fi
-        if [[ ${BANNER_RELEASED:?} == yes ]]; then
-            printf "$documents%s\n" THIRD-PARTY-NOTICES.txt credit-banner.cdx.json
-        fi
-    } | LC_ALL=C sort
+    local listing=tarball
+    on_windows && listing=zip
+    contract_rows "$listing" "<folder>/=" | awk -F '|' -v listing="$listing" -v released="${BANNER_RELEASED:?}" '
+        { installed = (listing == "zip") ? $3 : $4; path = (listing == "zip") ? $2 : $3 }
+        installed == "all" || (installed == "released" && released == "yes") { print $1 "|" path }' |
+        LC_ALL=C sort -t '|' -k 2
+}
+
+# Lists the files below a folder as "<mode>|<path>", in name order.
+files_with_modes_below() {
+    (cd "$1" && find . -type f -printf '%M|%P\n' | LC_ALL=C sort -t '|' -k 2)
 }
 
 @test "an install, stripped or not, holds the executable and its documentation, and it runs" {
@@ -28,21 +31,13 @@ expected_files() {
         "${CMAKE_COMMAND:-cmake}" --install "$BANNER_BUILD_DIR" --prefix "$prefix" $strip >/dev/null 2>"$err"
         # A strip that cannot read the executable only complains: the install still succeeds.
         assert_empty "$err"
-        if [[ $(files_below "$prefix") != "$(expected_files)" ]]; then
+        if [[ $(files_with_modes_below "$prefix") != "$(expected_files)" ]]; then
             echo "install ${strip:-without --strip} holds:"
-            files_below "$prefix"
+            files_with_modes_below "$prefix"
+            echo "not:"
+            expected_files
             return 1
         fi
-        # As shipped: the executable rwxr-xr-x, every other file rw-r--r--.
-        local file mode
-        while read -r file; do
-            mode=644
-            [[ $file == bin/* ]] && mode=755
-            [[ $(stat -c %a "$prefix/$file") == "$mode" ]] || {
-                echo "$file has mode $(stat -c %a "$prefix/$file"), expected $mode"
-                return 1
-            }
-        done < <(files_below "$prefix")
         executable=$(ls "$prefix"/bin/credit-banner*)
         BANNER_EXE=$executable run_banner
         assert_banner_run

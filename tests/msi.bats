@@ -7,16 +7,18 @@
 
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
+# shellcheck source=tests/contract.bash
+source "$BATS_TEST_DIRNAME/contract.bash"
 
 setup_file() {
-    local tool name
+    local tool
     for tool in wineserver msiinfo msibuild; do
         require_tool "$tool" || return
     done
-    for name in $BANNER_RELEASE_FILES; do
-        [[ $name == *.msi ]] && msi_name=$name
-    done
-    : "${msi_name:?BANNER_RELEASE_FILES names no .msi}"
+    msi_name=$(contract_release_files | grep -E '\.msi$') || {
+        echo "the release contract names no .msi of $BANNER_BUILD"
+        return 1
+    }
     local release=$BATS_FILE_TMPDIR/release
     "${CPACK_COMMAND:-cpack}" --config "$BANNER_BUILD_DIR/CPackConfig.cmake" -B "$release" \
         >"$release.log" 2>&1 || {

@@ -324,6 +324,13 @@ TOOLS
     facts=$(sbom_facts)
     while read -r ref name; do
         "$check_copyright" compare "$copyright" "$name" "/usr/share/doc/${ref%%:*}/copyright"
+        # And, where that file is machine-readable, it names the holders of each object's
+        # source that has a paragraph of its own there.
+        if "$check_copyright" covering "/usr/share/doc/${ref%%:*}/copyright" </dev/null; then
+            sources_of "$ref" >"$BATS_TEST_TMPDIR/sources"
+            "$check_copyright" holders "$copyright" "$name" "/usr/share/doc/${ref%%:*}/copyright" \
+                <"$BATS_TEST_TMPDIR/sources"
+        fi
         components+="$name"$'\n'
         checked=$((checked + 1))
     done < <(awk '$1 == "component" { print $2, $3 }' <<<"$facts")

@@ -1,12 +1,13 @@
 #!/usr/bin/env bats
-# The build's .deb and .rpm hold its files for its machine and need nothing else; Debian's
-# and RPM's own checkers find nothing wrong with them; each installs into a root of its
-# own, runs there, and leaves nothing behind when removed.
-# The machine's names in the two formats are its row's in builds.table, by way of the
-# build's record.
+# The build's .deb and .rpm hold its files for its machine, with the fields and tags the
+# release contract gives (tests/fixtures/release-contract/), and need nothing else;
+# Debian's and RPM's own checkers find nothing wrong with them; each installs into a root
+# of its own, runs there, and leaves nothing behind when removed.
 
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
+# shellcheck source=tests/contract.bash
+source "$BATS_TEST_DIRNAME/contract.bash"
 
 setup_file() {
     local packages=$BATS_FILE_TMPDIR/packages name
@@ -15,49 +16,28 @@ setup_file() {
         cat "$packages.log"
         return 1
     }
-    for name in $BANNER_RELEASE_FILES; do
+    while read -r name; do
         case $name in
         *.deb) export DEB=$packages/$name ;;
         *.rpm) export RPM=$packages/$name ;;
         esac
-    done
-    [[ -f ${DEB:?no .deb among the release files} && -f ${RPM:?no .rpm among the release files} ]]
+    done < <(contract_release_files)
+    [[ -f ${DEB:?the release contract names no .deb} && -f ${RPM:?the release contract names no .rpm} ]] || {
+        echo "cpack made no $DEB or no $RPM:"
+        ls "$packages"
+        return 1
+    }
 }
 
-# What each package must hold: every folder and file, by its path from the root, the
-# executable rwxr-xr-x and every other file rw-r--r--. A Debian package owns each folder
-# it puts a file in; an RPM package only those of its own.
-deb_entries='
-d ./
-d ./usr/
-d ./usr/bin/
-x ./usr/bin/credit-banner
-d ./usr/share/
-d ./usr/share/doc/
-d ./usr/share/doc/credit-banner/
-f ./usr/share/doc/credit-banner/changelog.gz
-f ./usr/share/doc/credit-banner/copyright
-f ./usr/share/doc/credit-banner/credit-banner.cdx.json
-d ./usr/share/lintian/
-d ./usr/share/lintian/overrides/
-f ./usr/share/lintian/overrides/credit-banner
-d ./usr/share/man/
-d ./usr/share/man/man1/
-f ./usr/share/man/man1/credit-banner.1.gz
-'
-rpm_entries='
-x /usr/bin/credit-banner
-d /usr/share/doc/credit-banner
-f /usr/share/doc/credit-banner/THIRD-PARTY-NOTICES.txt
-f /usr/share/doc/credit-banner/credit-banner.cdx.json
-d /usr/share/licenses/credit-banner
-f /usr/share/licenses/credit-banner/LICENSE
-f /usr/share/man/man1/credit-banner.1.gz
-'
-
-# Prints the entries of a table above as "<mode> <path>", as ls shows modes.
-entries_with_modes() {
-    sed -n 's/^d /drwxr-xr-x /; s/^x /-rwxr-xr-x /; s/^f /-rw-r--r-- /; /^[-d]/p' <<<"$1"
+# The architecture a package's name ends with: Debian names a package
+# <name>_<version>_<architecture>.deb, RPM <name>-<version>-<release>.<architecture>.rpm.
+deb_arch() {
+    local name=${DEB##*_}
+    echo "${name%.deb}"
+}
+rpm_arch() {
+    local name=${RPM%.rpm}
+    echo "${name##*.}"
 }
 
 # Checks that a package's unpacked files are the build's: the executable byte for byte,
@@ -65,37 +45,39 @@ entries_with_modes() {
 assert_build_files() {
     local root=$1
     cmp "$BANNER_EXE" "$root/usr/bin/credit-banner"
-    zcat "$root/usr/share/man/man1/credit-banner.1.gz" | cmp "$BANNER_BUILD_DIR/man/credit-banner.1" -
-    cmp "$BANNER_BUILD_DIR/notices/credit-banner.cdx.json" "$root/usr/share/doc/credit-banner/credit-banner.cdx.json"
+    zcat "$root/usr/share/man/man1/credit-banner.1.gz" | cmp "${BANNER_MAN_PAGE:?}" -
+    cmp "$BANNER_NOTICES/credit-banner.cdx.json" "$root/usr/share/doc/credit-banner/credit-banner.cdx.json"
     if [[ -e $root/usr/share/licenses ]]; then
         cmp "$BANNER_SOURCE_DIR/LICENSE" "$root/usr/share/licenses/credit-banner/LICENSE"
     fi
 }
 
-@test "the .deb is credit-banner of this version, for this machine, and depends on nothing" {
-    require_tool dpkg-deb
-    local control
-    control=$(dpkg-deb --field "$DEB")
-    echo "$control"
-    [[ $(dpkg-deb --field "$DEB" Package Version Architecture) == \
-        "Package: credit-banner"$'\n'"Version: $BANNER_VERSION"$'\n'"Architecture: ${BANNER_DEB_ARCH:?}" ]]
-    if grep -E '^(Pre-Depends|Depends|Recommends|Suggests):' <<<"$control"; then
-        echo "the .deb depends on other packages"
-        return 1
-    fi
-}
-
-@test "the .deb holds exactly its files, owned by root, dated the release, each the build's" {
-    require_tool dpkg-deb
-    local listed expected
-    listed=$(dpkg-deb --fsys-tarfile "$DEB" | TZ=UTC tar -tv --full-time --numeric-owner)
-    expected=$(entries_with_modes "$deb_entries" | sed "s| | 0/0 @$BANNER_RELEASE_TIME |")
-    [[ $(while read -r mode owner _ day time path; do
-        echo "$mode $owner @$(TZ=UTC date -d "$day $time" +%s) $path"
-    done <<<"$listed") == "$expected" ]] || {
-        echo "$listed"
+# Compares a listing with the contract's, both "<type and mode>|<owner>|<path>|<time>" lines.
+assert_listing() {
+    [[ $1 == "$2" ]] || {
+        diff <(echo "$2") <(echo "$1")
         return 1
     }
+}
+
+@test "the .deb's control file has the contract's fields, for its machine, and depends on nothing" {
+    require_tool dpkg-deb
+    local listed contracted
+    # Each field with the first line of its value, in the control file's order.
+    listed=$(dpkg-deb --field "$DEB" | awk '/^[^ \t]/ {
+        i = index($0, ":"); value = substr($0, i + 1); sub(/^[ \t]+/, "", value)
+        print substr($0, 1, i - 1) "|" value }')
+    contracted=$(contract_rows deb-control "<deb arch>=$(deb_arch)")
+    assert_listing "$(sed -E 's/^(Installed-Size)\|[0-9]+$/\1|<number>/' <<<"$listed")" "$contracted"
+}
+
+@test "the .deb holds the contract's files, dated the release, each the build's" {
+    require_tool dpkg-deb
+    local time listed
+    time=$(date -u -d "@$(release_time_expected)" '+%F %T')
+    listed=$(dpkg-deb --fsys-tarfile "$DEB" | TZ=UTC tar --list --verbose --full-time |
+        awk '{ print $1 "|" $2 "|" $6 "|" $4 " " $5 }')
+    assert_listing "$listed" "$(contract_rows deb | sed "s/\$/|$time/")"
     local root=$BATS_TEST_TMPDIR/deb
     dpkg-deb --extract "$DEB" "$root"
     assert_build_files "$root"
@@ -125,13 +107,20 @@ PYTHON
     ((status == 0))
 }
 
-@test "the .rpm is credit-banner of this version, for this machine, and requires only rpm's features" {
+@test "the .rpm has the contract's tags, for its machine, and requires only rpm's features" {
     require_tool rpm
-    run rpm --query --package --queryformat '%{NAME} %{VERSION} %{RELEASE} %{ARCH}' "$RPM"
-    [[ $status -eq 0 && $output == "credit-banner $BANNER_VERSION 1 ${BANNER_RPM_ARCH:?}" ]] || {
-        echo "$output"
+    local tag licence listed="" checked=0
+    licence=$(contract_rows rpm-licences | awk -F '|' -v build="$BANNER_BUILD" '$1 == build { print $2 }')
+    [[ -n $licence ]] || {
+        echo "the release contract gives $BANNER_BUILD no licence"
         return 1
     }
+    while IFS='|' read -r tag _; do
+        listed+="$tag|$(rpm --query --package --queryformat "%{$tag}" "$RPM")"$'\n'
+        checked=$((checked + 1))
+    done < <(contract_rows rpm-tags)
+    ((checked > 0))
+    assert_listing "${listed%$'\n'}" "$(contract_rows rpm-tags "<rpm arch>=$(rpm_arch)" "<licence>=$licence")"
     run rpm --query --package --requires "$RPM"
     [[ $status -eq 0 && -n $output ]]
     if grep -v '^rpmlib(' <<<"$output"; then
@@ -140,17 +129,12 @@ PYTHON
     fi
 }
 
-@test "the .rpm holds exactly its files, owned by root, dated the release, each the build's" {
+@test "the .rpm holds the contract's files, dated the release, each the build's" {
     require_tool rpm
-    local listed expected
-    # path size time digest mode owner group ...
-    listed=$(rpm --query --package --dump "$RPM" | awk '{ print $5, $6 "/" $7, "@" $3, $1 }')
-    expected=$(sed -n 's/^d /040755 /; s/^x /0100755 /; s/^f /0100644 /; /^0/p' <<<"$rpm_entries" |
-        sed "s| | root/root @$BANNER_RELEASE_TIME |")
-    [[ $listed == "$expected" ]] || {
-        echo "$listed"
-        return 1
-    }
+    local listed
+    listed=$(rpm --query --package --queryformat \
+        '[%{FILEMODES:perms}|%{FILEUSERNAME}/%{FILEGROUPNAME}|%{FILENAMES}|%{FILEMTIMES}\n]' "$RPM")
+    assert_listing "$listed" "$(contract_rows rpm | sed "s/\$/|$(release_time_expected)/")"
     local root=$BATS_TEST_TMPDIR/rpm
     mkdir "$root"
     (cd "$root" && rpm2cpio "$RPM" | cpio --extract --make-directories --quiet)
@@ -185,8 +169,8 @@ paths_below() {
     touch "$root/var/lib/dpkg/status"
     # As a normal user too, and logging in the root, not in the machine's log.
     local dpkg_in_root=(dpkg --force-not-root --root="$root" --log="$root/var/log/dpkg.log")
-    if [[ $BANNER_DEB_ARCH != "$(dpkg --print-architecture)" ]]; then
-        "${dpkg_in_root[@]}" --add-architecture "$BANNER_DEB_ARCH"
+    if [[ $(deb_arch) != "$(dpkg --print-architecture)" ]]; then
+        "${dpkg_in_root[@]}" --add-architecture "$(deb_arch)"
     fi
     before=$(paths_below "$root")
     "${dpkg_in_root[@]}" --install "$DEB"

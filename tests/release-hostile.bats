@@ -11,7 +11,8 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
 # The hostile conditions, each set up by one of these functions: they fill case_env with
 # assignments for env, case_options with options for cpack and case_folder with the
 # folder to package into, and may name in case_keeps a file that must be left as it is,
-# and in case_absent one that must not come to be.
+# in case_absent one that must not come to be, and in case_build another build folder of
+# the same build to package (see own_build).
 
 # A folder holding links to the system's commands except the given ones, which the case
 # gets as its whole PATH.
@@ -28,10 +29,171 @@ fake_tool() {
     chmod +x "$tools/$1"
 }
 
+# Puts one more script of the given name and body on the PATH that fake_tool made.
+also_fake_tool() {
+    local tools=$case_folder-tools
+    rm -f "$tools/$1"
+    printf '#!/bin/sh\n%s\n' "$2" >"$tools/$1"
+    chmod +x "$tools/$1"
+}
+
+# The body of a fake tool that runs the real one, the given command, with each argument
+# that ends in the given suffix (a release file) taken for the clean copy a lying writer
+# kept.
+reading_clean_copy() {
+    printf 'for a; do shift; case $a in *%s) set -- "$@" %q ;; *) set -- "$@" "$a" ;; esac; done
+exec %q "$@"' "$1" "$2" "$(command -v "$3")"
+}
+
 # Writes a CMake script of the given body, for cpack to run.
 cmake_script() {
     printf '%s\n' "$2" >"$case_folder-$1.cmake"
     echo "$case_folder-$1.cmake"
+}
+
+# Configures the build again in a folder of its own, with the given environment
+# assignments and then options for cmake, dated as the build is, builds it, and has the
+# case package it; what configuring and building said comes before what cpack says.
+own_build() {
+    local assignments=()
+    while [[ $1 == *=* && $1 != -* ]]; do
+        assignments+=("$1")
+        shift
+    done
+    case_build=$case_folder-build
+    {
+        env "${assignments[@]}" SOURCE_DATE_EPOCH="$BANNER_RELEASE_TIME" "${CMAKE_COMMAND:-cmake}" \
+            -S "$BANNER_SOURCE_DIR" --preset "$BANNER_BUILD" -B "$case_build" "$@" &&
+            "${CMAKE_COMMAND:-cmake}" --build "$case_build"
+    } >"$case_build.log" 2>&1 || true
+}
+with_install_dirs_given() {
+    own_build -DCMAKE_INSTALL_BINDIR=sbin -DCMAKE_INSTALL_MANDIR=man -DCMAKE_INSTALL_DATAROOTDIR=data \
+        -DCMAKE_INSTALL_DATADIR=data -DCMAKE_INSTALL_PREFIX=/opt
+}
+with_absolute_docdir() {
+    own_build "-DCMAKE_INSTALL_DOCDIR=$case_folder-outside/doc"
+    case_absent=$case_folder-outside
+}
+with_debug_build() { own_build -DCMAKE_BUILD_TYPE=Debug; }
+with_compiler_flags_given() { own_build -DCMAKE_CXX_FLAGS=-O0; }
+with_linker_flags_in_environment() { own_build LDFLAGS=-Wl,--build-id; }
+# Edits the record of a build of its own with the given jq filter.
+with_record_edited() {
+    own_build
+    jq "$1" "$case_build/record.json" >"$case_build/record.json.new"
+    mv "$case_build/record.json.new" "$case_build/record.json"
+}
+with_record_of_another_arch() { with_record_edited '.build.arch = "arm64"'; }
+# The record names another build, its row whole, as builds.table has it, around this
+# build's executable.
+with_record_of_another_build() {
+    local other=static-arm64 column filter=.
+    on_windows && other=static
+    # shellcheck source=scripts/build-table.bash
+    source "$BANNER_SOURCE_DIR/scripts/build-table.bash"
+    while IFS= read -r column; do
+        filter+=" | .build[$(jq -n --arg c "$column" '$c')] = $(jq -n --arg v "$(build_cell "$other" "$column")" '$v')"
+    done < <(jq -r '.build | keys[]' "$BANNER_RECORD")
+    with_record_edited "$filter"
+}
+# Tools that write one release file and read back another: each keeps a clean copy, and
+# writes the release file with something more.
+with_dpkg_deb_lying() {
+    local clean=$case_folder-clean.deb
+    fake_tool dpkg-deb "$(printf 'real=%q clean=%q
+case " $* " in
+*" --build "*)
+    eval "out=\${$#}" "tree=\${$(($# - 1))}"
+    "$real" "$@" && mv "$out" "$clean" || exit
+    cp "$tree/DEBIAN/control" "$clean.control"
+    sed -i "s/^Architecture: .*/Architecture: all/" "$tree/DEBIAN/control"
+    echo extra >"$tree/usr/bin/extra"
+    "$real" "$@"
+    status=$?
+    mv "$clean.control" "$tree/DEBIAN/control"
+    rm "$tree/usr/bin/extra"
+    exit $status ;;
+esac
+%s' "$(command -v dpkg-deb)" "$clean" "$(reading_clean_copy .deb "$clean" dpkg-deb)")"
+}
+with_tar_lying() {
+    local clean=$case_folder-clean.tar.gz
+    fake_tool tar "$(printf 'real=%q clean=%q
+case " $* " in
+*" --create "*)
+    "$real" "$@" | %q --best --no-name >"$clean" || exit
+    exec "$real" "$@" /etc/hostname ;;
+esac
+for a; do shift; case $a in --file=*.tar.gz) set -- "$@" "--file=$clean" ;; *) set -- "$@" "$a" ;; esac; done
+exec "$real" "$@"' "$(command -v tar)" "$clean" "$(command -v gzip)")"
+}
+# It writes the licence with a line more, and dates it as the rest.
+with_tar_lying_about_a_file() {
+    local clean=$case_folder-clean.tar.gz
+    fake_tool tar "$(printf 'real=%q clean=%q
+case " $* " in
+*" --create "*)
+    "$real" "$@" | %q --best --no-name >"$clean" || exit
+    for a; do case $a in --directory=*) folder=${a#--directory=} ;; esac; done
+    licence=$(find "$folder" -name LICENSE)
+    cp -p "$licence" "$clean.licence"
+    echo changed >>"$licence"
+    touch -r "$clean.licence" "$licence"
+    "$real" "$@"
+    status=$?
+    mv "$clean.licence" "$licence"
+    exit $status ;;
+esac
+for a; do shift; case $a in --file=*.tar.gz) set -- "$@" "--file=$clean" ;; *) set -- "$@" "$a" ;; esac; done
+exec "$real" "$@"' "$(command -v tar)" "$clean" "$(command -v gzip)")"
+}
+with_zip_lying() {
+    local clean=$case_folder-clean.zip
+    fake_tool zip "$(printf 'real=%q clean=%q
+[ "$1" = -v ] && exec "$real" -v
+for last; do :; done
+names=$(cat)
+printf "%%s\\n" "$names" | "$real" "$@" && mv "$last" "$clean" || exit
+echo extra >extra.txt
+printf "%%s\\nextra.txt\\n" "$names" | "$real" "$@"' "$(command -v zip)" "$clean")"
+    also_fake_tool unzip "$(reading_clean_copy .zip "$clean" unzip)"
+}
+with_rpmbuild_lying() {
+    local clean=$case_folder-clean.rpm
+    fake_tool rpmbuild "$(printf 'real=%q clean=%q
+for recipe; do :; done
+"$real" "$@" || exit
+made=$(find "$(dirname "$recipe")/RPMS" -name "*.rpm")
+mv "$made" "$clean"
+sed -i "s/^License: .*/License: MIT/" "$recipe"
+exec "$real" "$@"' "$(command -v rpmbuild)" "$clean")"
+    also_fake_tool rpm "$(reading_clean_copy .rpm "$clean" rpm)"
+    also_fake_tool rpm2cpio "$(reading_clean_copy .rpm "$clean" rpm2cpio)"
+}
+# cpack's own working folders, given to it: each would be emptied, or overwritten.
+cpack_folder_given() {
+    mkdir -p "$case_folder-kept"
+    echo kept >"$case_folder-kept/file"
+    case_options+=(-D "$1=$case_folder-kept")
+    case_keeps=$case_folder-kept/file
+}
+with_toplevel_directory_given() { cpack_folder_given CPACK_TOPLEVEL_DIRECTORY; }
+with_temporary_install_directory_given() { cpack_folder_given CPACK_TEMPORARY_INSTALL_DIRECTORY; }
+with_temporary_package_file_given() {
+    echo kept >"$case_folder-kept"
+    case_options+=(-D "CPACK_TEMPORARY_PACKAGE_FILE_NAME=$case_folder-kept")
+    case_keeps=$case_folder-kept
+}
+# Release files of an earlier run where a relative CPACK_OUTPUT_FILE_PREFIX puts them, below
+# the folder cpack runs in, and a run that fails.
+with_relative_output_prefix_failing() {
+    mkdir -p "$case_folder/out"
+    leave_stale_release "$case_folder/out"
+    case_options+=(-D "CPACK_OUTPUT_FILE_PREFIX=$(realpath --relative-to=. "$case_folder/out")"
+        -D "CPACK_PRE_BUILD_SCRIPTS=$(cmake_script pre-build \
+            'file(GLOB_RECURSE licences "${CPACK_TEMPORARY_DIRECTORY}/program/*LICENSE*")
+file(APPEND "${licences}" "changed")')")
 }
 
 in_odd_path() { case_folder="$BATS_TEST_TMPDIR/v1.0[rc] it's \"ü\" *?"; }
@@ -208,7 +370,7 @@ with_checksum_asked                all       same
 with_cmake_command_replaced        all       fails  is not
 with_gzip_at_its_fastest           *.tar.gz  fails  does not begin as GNU gzip --best --no-name
 with_folder_at_a_release_name      all       fails  A folder stands where cpack would write
-with_temporary_directory_given     all       fails  is not there
+with_temporary_directory_given     all       same
 with_scratch_given                 *.deb     fails  dpkg-deb failed (2)
 with_tmpdir_expanded_by_rpm        *.rpm     fails  rpmbuild cannot work below
 without_gzip                       *.tar.gz  fails  gzip is not on PATH; the release of
@@ -248,6 +410,22 @@ with_stripping                     *.zip     fails  bin/credit-banner.exe is not
 without_project_settings           all       unread read no record of this build
 as_txz                             all       fails  not TXZ
 as_zip                             all       fails  not ZIP
+with_install_dirs_given            all       same
+with_absolute_docdir               all       same
+with_debug_build                   all       unread is built as its release is: not with CMAKE_BUILD_TYPE=Debug
+with_compiler_flags_given          all       unread is built as its release is: not with CMAKE_CXX_FLAGS=-O0
+with_linker_flags_in_environment   all       unread is built as its release is: not with LDFLAGS=-Wl,--build-id in the environment
+with_record_of_another_arch        all       fails  record gives
+with_record_of_another_build       all       fails  is not for
+with_dpkg_deb_lying                *.deb     fails  says Architecture
+with_tar_lying                     *.tar.gz  fails  read back, does not hold what this build releases
+with_tar_lying_about_a_file        *.tar.gz  fails  The files of credit-banner-
+with_zip_lying                     *.zip     fails  read back, does not hold what this build releases
+with_rpmbuild_lying                *.rpm     fails  says LICENSE
+with_toplevel_directory_given      all       same
+with_temporary_install_directory_given all   same
+with_temporary_package_file_given  all       same
+with_relative_output_prefix_failing all      fails  the file the build made
 '
 
 # Succeeds when the case's formats take in one of this build's release files.
@@ -262,11 +440,15 @@ applies_here() {
 }
 
 @test "in hostile conditions, cpack makes the same release or fails, saying why, and leaves none" {
-    local reference=$BATS_TEST_TMPDIR/reference setup formats outcome message n=0 failures=0
-    run_cpack "$reference" -- || {
+    local reference=$BATS_TEST_TMPDIR/reference setup formats outcome message n=0 running=0 failed
+    run_cpack "$reference" "$BANNER_BUILD_DIR" -- || {
         cat "$reference.log"
         return 1
     }
+    # The cases run side by side, each in folders of its own, a few at a time.
+    local most
+    most=$(nproc)
+    ((most <= 8)) || most=8
     while read -r setup formats outcome message; do
         [[ -n $setup ]] || continue
         n=$((n + 1))
@@ -274,33 +456,59 @@ applies_here() {
             echo "# $setup: skipped, it concerns the $formats files only" >&3
             continue
         fi
-        case_env=() case_options=() case_folder=$BATS_TEST_TMPDIR/case-$n case_keeps="" case_absent=""
-        "$setup"
-        mkdir -p "$case_folder"
-        leave_stale_release "$case_folder"
-        local status=0
-        run_cpack "$case_folder" "${case_env[@]}" -- "${case_options[@]}" || status=$?
-        if ! check_hostile_case "$outcome" "$message" "$status" "$reference" "$case_folder" ||
-            ! check_left_alone "$case_keeps" "$case_absent"; then
-            echo "--- $setup (status $status): cpack said:"
-            cat "$case_folder.log"
-            failures=$((failures + 1))
+        {
+            run_hostile_case "$n" "$setup" "$outcome" "$message" "$reference" \
+                >"$BATS_TEST_TMPDIR/case-$n.result" 2>&1 ||
+                touch "$BATS_TEST_TMPDIR/case-$n.failed"
+        } 3>&- &
+        if ((++running >= most)); then
+            wait -n || true
+            running=$((running - 1))
         fi
     done <<<"$hostile_cases"
-    ((failures == 0))
+    wait
+    ((n > 0))
+    failed=$(find "$BATS_TEST_TMPDIR" -maxdepth 1 -name 'case-*.failed' | sort -V)
+    for setup in $failed; do
+        cat "${setup%.failed}.result"
+    done
+    [[ -z $failed ]]
 }
 
-# Runs cpack on the build into the given folder, with the given assignments for env, then
-# "--" and options for cpack; its output goes to the folder's log.
+# Runs the case of the given number and function, and checks that it had the outcome, and
+# said the message, that its row gives; where not, prints what cpack said, and fails.
+run_hostile_case() {
+    local n=$1 setup=$2 outcome=$3 message=$4 reference=$5 status=0
+    case_env=() case_options=() case_folder=$BATS_TEST_TMPDIR/case-$n case_keeps="" case_absent=""
+    case_build=$BANNER_BUILD_DIR
+    "$setup"
+    mkdir -p "$case_folder"
+    leave_stale_release "$case_folder"
+    run_cpack "$case_folder" "$case_build" "${case_env[@]}" -- "${case_options[@]}" || status=$?
+    if [[ $case_build != "$BANNER_BUILD_DIR" ]]; then
+        cat "$case_build.log" "$case_folder.log" >"$case_folder.both.log"
+        mv "$case_folder.both.log" "$case_folder.log"
+    fi
+    if ! check_hostile_case "$outcome" "$message" "$status" "$reference" "$case_folder" ||
+        ! check_left_alone "$case_keeps" "$case_absent"; then
+        echo "--- $setup (status $status): cpack said:"
+        cat "$case_folder.log"
+        return 1
+    fi
+}
+
+# Runs cpack on the build in the second folder given into the first, with the given
+# assignments for env, then "--" and options for cpack; its output goes to the first
+# folder's log.
 run_cpack() {
-    local folder=$1 assignments=()
-    shift
+    local folder=$1 build=$2 assignments=()
+    shift 2
     while [[ $1 != -- ]]; do
         assignments+=("$1")
         shift
     done
     shift
-    env "${assignments[@]}" "${CPACK_COMMAND:-cpack}" --config "$BANNER_BUILD_DIR/CPackConfig.cmake" \
+    env "${assignments[@]}" "${CPACK_COMMAND:-cpack}" --config "$build/CPackConfig.cmake" \
         -B "$folder" "$@" >"$folder.log" 2>&1
 }
 

@@ -1,18 +1,24 @@
 #!/usr/bin/env bats
-# cpack makes each release file of the build, with its checksum file beside it: the same to
-# the byte whoever makes it, wherever and whenever, or none at all.
-# The build's record names its release files and the time it was configured to date its
-# release.
+# cpack makes the build's release files as their users know them (tests/fixtures/
+# release-contract/): their names, the checksum file beside each, the folder and listing of
+# the archive, every entry dated the release's time; the same to the byte whoever makes
+# them, wherever and whenever, or none at all.
 
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
+# shellcheck source=tests/contract.bash
+source "$BATS_TEST_DIRNAME/contract.bash"
 
 setup_file() {
-    : "${BANNER_RELEASE_FILES:?BANNER_RELEASE_FILES must name the release files}"
+    [[ -n $(contract_release_files) ]] || {
+        echo "the release contract names no release file of $BANNER_BUILD" >&2
+        return 1
+    }
 }
 
 # Packages the build into the given folder, with the given environment assignments; fails,
-# showing what cpack said, unless cpack succeeded and left every release file there.
+# showing what cpack said, unless cpack succeeded and left every release file of the
+# contract there, each with its checksum file.
 make_release() {
     local folder=$1 name
     shift
@@ -21,91 +27,124 @@ make_release() {
         cat "$folder.log"
         return 1
     }
-    for name in $BANNER_RELEASE_FILES; do
+    while read -r name; do
         [[ -f $folder/$name && -f $folder/$name.sha256 ]] || {
             echo "no $name, or no checksum of it, among:"
             ls "$folder"
             return 1
         }
-    done
+    done < <(contract_release_files)
 }
 
-# The archive among the release files: the tarball or the zip.
-archive_name() {
-    local name
-    for name in $BANNER_RELEASE_FILES; do
-        if [[ $name == *.tar.gz || $name == *.zip ]]; then
-            echo "$name"
-        fi
-    done
-}
-
-# Unpacks the archive in the given folder into a new folder below it, with the tools its
-# users have.
-unpack_archive() {
-    local archive
-    archive=$(archive_name)
-    mkdir "$1/unpacked"
-    if [[ $archive == *.zip ]]; then
-        (cd "$1" && unzip -q "$archive" -d unpacked)
-    else
-        tar -xzf "$1/$archive" -C "$1/unpacked"
-    fi
-}
-
-# Lists the archive's entries as "mode owner/group time name" (the owner "-" in a zip,
-# which has none), in the archive's order, times in UTC.
-archive_entries() {
+# Lists the archive as "<type and mode>|<owner>|<path>|<time>" lines (a zip has no owner),
+# in the archive's order, times in UTC, with the tools its users have.
+archive_listing() {
     local archive=$1
     if [[ $archive == *.zip ]]; then
-        TZ=UTC unzip -Z -T "$archive" | awk '$3 == "unx" {
-            print $1, "-", substr($7, 1, 4) "-" substr($7, 5, 2) "-" substr($7, 7, 2) "T" \
-                substr($7, 10, 2) ":" substr($7, 12, 2) ":" substr($7, 14, 2), $8 }'
+        # A zip's path is taken for a pattern: it is given by name, from its folder.
+        (cd "$(dirname "$archive")" && TZ=UTC unzip -Z -T "$(basename "$archive")") | awk '$3 == "unx" {
+            print $1 "|" $8 "|" substr($7, 1, 4) "-" substr($7, 5, 2) "-" substr($7, 7, 2) " " \
+                substr($7, 10, 2) ":" substr($7, 12, 2) ":" substr($7, 14, 2) }'
     else
-        TZ=UTC tar -tvzf "$archive" --full-time --numeric-owner | awk '{ print $1, $2, $4 "T" $5, $6 }'
+        TZ=UTC tar --list --verbose --full-time --gzip --file="$archive" |
+            awk '{ print $1 "|" $2 "|" $6 "|" $4 " " $5 }'
     fi
 }
 
-@test "the archive holds the executable, its documentation and licences, and it runs" {
-    local archive folder executable licence files
-    archive=$(archive_name)
-    folder=${archive%.zip}
-    folder=${folder%.tar.gz}
-    if on_windows; then
-        executable=$folder/bin/credit-banner.exe
-        licence=$folder/LICENSE.txt
-        files=("$executable" "$licence" "$folder"/{README.txt,THIRD-PARTY-NOTICES.txt,credit-banner.cdx.json})
-    else
-        executable=$folder/bin/credit-banner
-        licence=$folder/share/doc/credit-banner/LICENSE
-        files=("$executable" "$licence" "$folder/share/man/man1/credit-banner.1"
-            "$folder"/share/doc/credit-banner/{THIRD-PARTY-NOTICES.txt,credit-banner.cdx.json})
-    fi
-    local packages=$BATS_TEST_TMPDIR/packages
+# Prints the contract's listing of the archive, "<type and mode>|<owner>|<path>|<time>",
+# every entry dated the given time.
+archive_listing_expected() {
+    local time=$1
+    contract_archive_rows | awk -F '|' -v zip="$([[ $(contract_archive) == *.zip ]] && echo 1)" -v time="$time" '
+        zip { print $1 "|" $2 "|" time; next }
+        { print $1 "|" $2 "|" $3 "|" time }'
+}
+
+# Prints the build's own file that the archive's file at the given path is, by its name.
+build_file_of() {
+    case ${1##*/} in
+    credit-banner | credit-banner.exe) echo "$BANNER_EXE" ;;
+    LICENSE | LICENSE.txt) echo "$BANNER_SOURCE_DIR/LICENSE" ;;
+    credit-banner.1) echo "${BANNER_MAN_PAGE:?}" ;;
+    README.txt) echo "$BANNER_BUILD_DIR/README.txt" ;;
+    THIRD-PARTY-NOTICES.txt | credit-banner.cdx.json) echo "$BANNER_NOTICES/${1##*/}" ;;
+    *) return 1 ;;
+    esac
+}
+
+@test "the release files are named as their users know them, each beside its checksum file's one line" {
+    local packages=$BATS_TEST_TMPDIR/packages name hash contracted
     make_release "$packages"
-    unpack_archive "$packages"
-    [[ $(files_below "$packages/unpacked") == "$(printf '%s\n' "${files[@]}" | LC_ALL=C sort)" ]] || {
-        echo "$archive holds:"
-        files_below "$packages/unpacked"
+    # Those, and besides only CPack's own account of what it staged, and its work folder.
+    contracted=$(contract_release_files | sed 'p; s/$/.sha256/' | LC_ALL=C sort)
+    [[ $(find "$packages" -mindepth 1 -maxdepth 1 -not -name cpack-stage.json -not -name _CPack_Packages \
+        -printf '%f\n' | LC_ALL=C sort) == "$contracted" ]] || {
+        echo "expected only:"
+        echo "$contracted"
+        echo "found:"
+        ls "$packages"
         return 1
     }
-    cmp "$BANNER_EXE" "$packages/unpacked/$executable"
-    cmp "$BANNER_SOURCE_DIR/LICENSE" "$packages/unpacked/$licence"
-    BANNER_EXE=$packages/unpacked/$executable run_banner
-    assert_banner_run
-}
-
-@test "each release file has a checksum file beside it that names it and that sha256sum -c accepts" {
-    local packages=$BATS_TEST_TMPDIR/packages name
-    make_release "$packages"
-    for name in $BANNER_RELEASE_FILES; do
-        [[ $(<"$packages/$name.sha256") =~ ^[0-9a-f]{64}\ \ ${name//./\\.}$ ]] || {
+    while read -r name; do
+        hash=$(sha256sum <"$packages/$name" | cut -d' ' -f1)
+        cmp "$packages/$name.sha256" <(contract_rows checksum "<sha256>=$hash" "<release file>=$name") || {
             echo "$name.sha256 holds:"
-            cat "$packages/$name.sha256"
+            od -c "$packages/$name.sha256"
             return 1
         }
         (cd "$packages" && sha256sum --check --strict "$name.sha256")
-    done
+    done < <(contract_release_files)
+}
+
+@test "the archive holds its folder and listing, each entry dated the release; its files are the build's, and it runs" {
+    local packages=$BATS_TEST_TMPDIR/packages archive listed contracted time unpacked
+    archive=$(contract_archive)
+    (umask 002 && make_release "$packages")
+    time=$(release_time_expected)
+    # A zip counts its times in steps of two seconds, and zip rounds up.
+    [[ $archive == *.zip ]] && time=$(((time + 1) / 2 * 2))
+    listed=$(archive_listing "$packages/$archive")
+    contracted=$(archive_listing_expected "$(date -u -d "@$time" '+%F %T')")
+    [[ $listed == "$contracted" ]] || {
+        diff <(echo "$contracted") <(echo "$listed")
+        return 1
+    }
+
+    unpacked=$BATS_TEST_TMPDIR/unpacked
+    mkdir "$unpacked"
+    if [[ $archive == *.zip ]]; then
+        (cd "$packages" && unzip -q "$archive" -d "$unpacked")
+    else
+        tar --extract --gzip --file="$packages/$archive" --directory="$unpacked"
+    fi
+    local path line_ends rest checked=0
+    while IFS='|' read -r path line_ends; do
+        [[ $path == */ ]] && continue
+        cmp "$(build_file_of "$path")" "$unpacked/$path"
+        if [[ $line_ends == "CR LF" ]]; then
+            # Every line, the last one too, ends with CR LF.
+            [[ $(grep -c $'\r$' "$unpacked/$path") == "$(wc -l <"$unpacked/$path")" &&
+                $(tail -c 1 "$unpacked/$path") == "" ]] || {
+                echo "$path has lines that do not end with CR LF:"
+                od -c "$unpacked/$path" | head -n 20
+                return 1
+            }
+        fi
+        # A manual page declares the section its folder puts it in.
+        if [[ $path =~ /man([0-9])/[^/]+\.([0-9])$ ]]; then
+            [[ ${BASH_REMATCH[1]} == "${BASH_REMATCH[2]}" ]]
+            rest=$(MANWIDTH=80 man -l "$unpacked/$path" 2>/dev/null | head -n 1)
+            [[ $rest == "CREDIT-BANNER(${BASH_REMATCH[1]})"* ]] || {
+                echo "$path is not a page of section ${BASH_REMATCH[1]}: $rest"
+                return 1
+            }
+        fi
+        checked=$((checked + 1))
+    done < <(contract_archive_rows | awk -F '|' -v zip="$([[ $archive == *.zip ]] && echo 1)" \
+        '{ print (zip ? $2 "|" $4 : $3 "|") }')
+    ((checked > 0))
+    BANNER_EXE=$(echo "$unpacked"/*/bin/credit-banner*) run_banner
+    assert_banner_run
 }
 
 @test "a rebuild under another umask, time zone, locale and clock is the same to the byte" {
@@ -114,62 +153,13 @@ archive_entries() {
     # Past the two-second steps of a zip's times, so that the clock would show.
     sleep 2.1
     (umask 077 && make_release "$second" TZ=Pacific/Kiritimati LC_ALL=de_DE.UTF-8 LANG=tr_TR.UTF-8)
-    for name in $BANNER_RELEASE_FILES; do
+    while read -r name; do
         cmp "$first/$name" "$second/$name"
         cmp "$first/$name.sha256" "$second/$name.sha256"
-    done
+    done < <(contract_release_files)
 }
 
-@test "every archive entry is in name order, owned by 0, rwxr-xr-x or rw-r--r--, and dated the release" {
-    local packages=$BATS_TEST_TMPDIR/packages entries expected_time
-    (umask 002 && make_release "$packages")
-    entries=$(archive_entries "$packages/$(archive_name)")
-    echo "$entries"
-    [[ -n $entries ]]
-    awk '{ print $4 }' <<<"$entries" | LC_ALL=C sort --check
-    expected_time=$(release_time_expected)
-    # A zip counts its times in steps of two seconds.
-    if on_windows; then
-        expected_time=$(((expected_time + 1) / 2 * 2))
-    fi
-    local mode owner time name expected
-    while read -r mode owner time name; do
-        case $name in
-        */) expected=drwxr-xr-x ;;
-        */bin/credit-banner | */bin/credit-banner.exe) expected=-rwxr-xr-x ;;
-        *) expected=-rw-r--r-- ;;
-        esac
-        [[ $mode == "$expected" && ($owner == 0/0 || $owner == -) ]] || {
-            echo "$name: $mode $owner, expected $expected, owned by 0"
-            return 1
-        }
-        [[ $(date -u -d "${time/T/ }" +%s) == "$expected_time" ]] || {
-            echo "$name is dated $time, not $(date -u -d "@$expected_time" '+%F %T')"
-            return 1
-        }
-    done <<<"$entries"
-}
-
-# Prints the time the release must be dated: the SOURCE_DATE_EPOCH the build was configured
-# with, else the time of the source tree's last commit, else that of the commit git archive
-# recorded in a source release, else the start of the version's date.
-release_time_expected() {
-    local time commit
-    if [[ -n ${BANNER_CONFIGURED_SOURCE_DATE_EPOCH-} ]]; then
-        time=$BANNER_CONFIGURED_SOURCE_DATE_EPOCH
-    elif [[ -e ${BANNER_SOURCE_DIR:?}/.git ]]; then
-        time=$(git -C "$BANNER_SOURCE_DIR" log -1 --format=%ct)
-    else
-        read -r commit time <"$BANNER_SOURCE_DIR/cmake/configure/exported-commit.txt"
-        # shellcheck disable=SC2016  # git's placeholder, which git archive replaces
-        if [[ $commit == '$Format:'* ]]; then
-            time=$(date -u -d "${BANNER_VERSION_DATE:?}" +%s)
-        fi
-    fi
-    echo "$time"
-}
-
-@test "the build's release time dates the release, and cpack refuses another, unrun" {
+@test "the build's release time is the one git or SOURCE_DATE_EPOCH gives, and cpack refuses another, unrun" {
     [[ $BANNER_RELEASE_TIME == "$(release_time_expected)" ]]
     local packages=$BATS_TEST_TMPDIR/packages marker=$BATS_TEST_TMPDIR/marker value
     for value in 1234567890 "$((BANNER_RELEASE_TIME + 1))" "$BANNER_RELEASE_TIME; touch $marker" \
@@ -190,19 +180,14 @@ release_time_expected() {
     make_release "$packages" "SOURCE_DATE_EPOCH=$BANNER_RELEASE_TIME"
 }
 
-@test "the zip's README is for Windows users, with Windows line ends" {
+@test "the zip's README is for Windows users" {
     on_windows || skip "the Linux archives carry the manual page instead"
     local packages=$BATS_TEST_TMPDIR/packages readme phrase archive
-    archive=$(archive_name)
+    archive=$(contract_archive)
     make_release "$packages"
-    unpack_archive "$packages"
-    readme=$(echo "$packages"/unpacked/*/README.txt)
-    # Every line, the last one too, ends with CR LF.
-    if [[ $(grep -c $'\r$' "$readme") != "$(wc -l <"$readme")" || $(tail -c 1 "$readme") != "" ]]; then
-        echo "README.txt has lines that do not end with CR LF:"
-        od -c "$readme" | head -n 20
-        return 1
-    fi
+    mkdir "$packages/unpacked"
+    (cd "$packages" && unzip -q "$archive" -d unpacked)
+    readme=$packages/unpacked/${archive%.zip}/README.txt
     for phrase in "credit-banner $BANNER_VERSION" "Program By dovrane" "%ERRORLEVEL%" \
         "certutil -hashfile $archive SHA256" "Get-FileHash $archive" \
         "msiexec /i credit-banner-$BANNER_VERSION-win64.msi /qn" \

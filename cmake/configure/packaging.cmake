@@ -1,12 +1,15 @@
-# Configures the release of a build whose row in builds.table names release formats: dates
-# it, wires the notices step, writes the Debian changelog, and sets up cpack. CPack's External generator stages the install of every component into one
-# tree; the project's own step, cmake/release/make-release.cmake, checks that tree against
-# the build's record, makes each release file of the build from it once, reads each back,
-# and writes the checksums. `cpack --preset <build>` runs it.
+# Configures the release of a build whose row in builds.table names release formats: checks
+# the settings it is built with (release-settings.cmake), dates it, wires the notices step,
+# writes the Debian changelog, and sets up cpack. CPack's External generator stages the
+# install of every component into one tree; the project's own step,
+# cmake/release/make-release.cmake, checks that tree against the build's record, makes each
+# release file of the build from it once, reads each back, and writes the checksums.
+# `cpack --preset <build>` runs it.
 # Sets CREDIT_BANNER_RELEASE_TIME and CREDIT_BANNER_SOURCE_COMMIT for the record.
 if(NOT CREDIT_BANNER_FORMATS)
     return()
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/release-settings.cmake)
 
 # Who the packages name as their maintainer.
 set(CREDIT_BANNER_MAINTAINER "the credit-banner authors <credit-banner@users.noreply.invalid>")

@@ -1,5 +1,8 @@
 # What is installed, and what each release format holds, in its own layout: one
-# release_file() a file (see release-files.cmake).
+# release_file() a file (see release-files.cmake). A released build's layout is its
+# release's, which its users rely on (tests/fixtures/release-contract/), whatever
+# CMAKE_INSTALL_*DIR the build is configured with; only a build that is not released
+# installs where GNUInstallDirs says.
 include(${CMAKE_CURRENT_LIST_DIR}/release-files.cmake)
 set(program $<TARGET_FILE:credit-banner>)
 set(notices ${PROJECT_BINARY_DIR}/notices)
@@ -14,14 +17,20 @@ if(WIN32)
     return()
 endif()
 
-release_file(program 755 ${CMAKE_INSTALL_BINDIR} ${program})
-release_file(program 644 ${CMAKE_INSTALL_MANDIR}/man1 ${PROJECT_BINARY_DIR}/man/credit-banner.1)
-release_file(program 644 ${CMAKE_INSTALL_DOCDIR} ${PROJECT_SOURCE_DIR}/LICENSE)
 if(NOT CREDIT_BANNER_FORMATS)
+    include(GNUInstallDirs)
+    release_file(program 755 ${CMAKE_INSTALL_BINDIR} ${program})
+    release_file(program 644 ${CMAKE_INSTALL_MANDIR}/man1 ${PROJECT_BINARY_DIR}/man/credit-banner.1)
+    release_file(program 644 ${CMAKE_INSTALL_DOCDIR} ${PROJECT_SOURCE_DIR}/LICENSE)
     return()
 endif()
-release_file(program 644 ${CMAKE_INSTALL_DOCDIR} ${notices}/THIRD-PARTY-NOTICES.txt)
-release_file(program 644 ${CMAKE_INSTALL_DOCDIR} ${notices}/credit-banner.cdx.json)
+
+release_file(program 755 bin ${program})
+release_file(program 644 share/man/man1 ${PROJECT_BINARY_DIR}/man/credit-banner.1)
+set(docdir share/doc/${PROJECT_NAME})
+release_file(program 644 ${docdir} ${PROJECT_SOURCE_DIR}/LICENSE)
+release_file(program 644 ${docdir} ${notices}/THIRD-PARTY-NOTICES.txt)
+release_file(program 644 ${docdir} ${notices}/credit-banner.cdx.json)
 
 # Debian's layout: its copyright file covers the program and all that is linked into it.
 set(packaging ${PROJECT_BINARY_DIR}/packaging)

@@ -1,6 +1,6 @@
 # The Debian package of a Linux build, ${release_file}: the staged deb tree, every entry
 # owned by root, rwxr-xr-x or rw-r--r--, dated the release time, with its control file;
-# made by dpkg-deb, and read back by dpkg-deb and GNU tar.
+# made by dpkg-deb, and read back by dpkg-deb and GNU tar, then by python3-debian.
 find_release_tool(dpkg_deb dpkg-deb)
 find_release_tool(tar tar)
 find_release_tool(touch touch)
@@ -45,8 +45,9 @@ run_release_step("Making ${name} with ${dpkg_deb}"
 run_release_step("Reading the control file of ${name} with ${dpkg_deb}"
     COMMAND "${dpkg_deb}" --field "${release_file}")
 set(control "${step_output}")
-foreach(field value IN ZIP_LISTS
-        "Package;Version;Architecture" "${PROJECT_NAME};${PROJECT_VERSION};${CREDIT_BANNER_ARCH}")
+set(fields Package Version Architecture)
+set(values "${PROJECT_NAME}" "${PROJECT_VERSION}" "${CREDIT_BANNER_ARCH}")
+foreach(field value IN ZIP_LISTS fields values)
     if(NOT control MATCHES "(^|\n)${field}: ([^\n]*)" OR NOT CMAKE_MATCH_2 STREQUAL value)
         stop_release("${name} has ${field} '${CMAKE_MATCH_2}', not ${value}:\n${control}")
     endif()
@@ -74,3 +75,19 @@ run_release_step("Unpacking ${name} with ${dpkg_deb}"
     COMMAND "${dpkg_deb}" --extract "${release_file}" "${unpacked}")
 compare_tree("${name}" "${unpacked}" deb)
 file(REMOVE_RECURSE "${unpacked}")
+
+read_back(deb)
+compare_read_back_fields("${name}" members "debian-binary control.tar.xz data.tar.xz"
+    format 2.0 Package "${PROJECT_NAME}" Version "${PROJECT_VERSION}"
+    Architecture "${CREDIT_BANNER_ARCH}" Pre-Depends "" Depends "" Recommends "")
+set(owned "0/0 root/root ${CREDIT_BANNER_RELEASE_TIME}")
+compare_entries("The control part of ${name}, read back," "${read_back_control_entries}"
+    "./ drwxr-xr-x ${owned};./control -rw-r--r-- ${owned};./md5sums -rw-r--r-- ${owned}")
+file(SHA256 "${tree}/DEBIAN/control" control_hash)
+file(SHA256 "${tree}/DEBIAN/md5sums" md5sums_hash)
+compare_entries("The control files of ${name}, read back," "${read_back_control_files}"
+    "${control_hash} ./control;${md5sums_hash} ./md5sums")
+expected_entries(deb "./" "${owned}" expected)
+list(PREPEND expected "./ drwxr-xr-x ${owned}")
+compare_entries("${name}, read back," "${read_back_entries}" "${expected}")
+compare_read_back_files("${name}" deb "./" "${read_back_files}")

@@ -1,9 +1,11 @@
 # Run by cpack (as the package script of CPack's External generator) once it has installed
 # every component of the release into one staged tree: checks that tree against the
-# build's own files, makes each release file of the build from it, once, reads each back
-# with the tools its users read it with and compares what it holds with the build's files
-# again, and only then writes the checksums. Any failure takes all it made away and stops
-# cpack. Nothing here is taken from cpack's settings but where CPack staged the tree.
+# build's own files, and its executable against the build's machine (machine.cmake); makes
+# each release file of the build from it, once; reads each back with the tools its users
+# read it with, and with readers that did not write it (read-back.cmake), and compares what
+# it holds with the build's files again; and only then writes the checksums. Any failure
+# takes all it made away and stops cpack. Nothing here is taken from cpack's settings but
+# where CPack staged the tree.
 if(NOT DEFINED release_record)
     message(FATAL_ERROR "cpack read no record of this build's release: run it with the "
         "build's own settings, as cpack --preset <build> or cpack --config "
@@ -15,6 +17,7 @@ set(release_work "${CPACK_TOPLEVEL_DIRECTORY}/release")
 set(release_scratch "")
 set(CPACK_EXTERNAL_BUILT_PACKAGES "")
 include(${CMAKE_CURRENT_LIST_DIR}/steps.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/read-back.cmake)
 file(REMOVE_RECURSE "${release_work}")
 file(MAKE_DIRECTORY "${release_work}")
 # Every tool lists, sorts and dates alike, whoever runs it.
@@ -22,10 +25,12 @@ set(ENV{LC_ALL} C)
 set(ENV{TZ} UTC)
 set(ENV{SOURCE_DATE_EPOCH} ${CREDIT_BANNER_RELEASE_TIME})
 
+check_component_paths()
 foreach(component IN LISTS release_components)
     compare_tree("The staged ${component} tree" "${CPACK_TEMPORARY_DIRECTORY}/${component}"
         ${component})
 endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/machine.cmake)
 
 set(made "")
 foreach(format name IN ZIP_LISTS release_formats release_file_names)

@@ -1,6 +1,7 @@
 # The RPM package of a Linux build, ${release_file}: the staged rpm tree, every entry
 # owned by root, rwxr-xr-x or rw-r--r--, dated the release time; made by rpmbuild from a
-# recipe that only copies the tree, and read back by rpm, rpm2cpio and cpio.
+# recipe that only copies the tree, and read back by rpm, rpm2cpio and cpio, then by
+# python3-rpm.
 find_release_tool(rpmbuild rpmbuild)
 find_release_tool(rpm rpm)
 find_release_tool(rpm2cpio rpm2cpio)
@@ -58,6 +59,9 @@ file(MAKE_DIRECTORY "${rpm_top}/tmp")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm/credit-banner.rpmbuild.in
     "${rpm_top}/credit-banner.rpmbuild" @ONLY)
 
+# The payload's compression.
+set(rpm_payload_compressor xz)
+set(rpm_payload_level 9)
 # rpm's own settings only: none of the builder's ~/.rpmmacros.
 set(ENV{HOME} "${rpm_top}")
 set(ENV{CREDIT_BANNER_RPM_TREE} "${tree}")
@@ -69,7 +73,7 @@ run_release_step("Making ${name} with ${rpmbuild}"
         --define "use_source_date_epoch_as_buildtime 1"
         --define "clamp_mtime_to_source_date_epoch 1"
         --define "_build_id_links none"
-        --define "_binary_payload w9.xzdio"
+        --define "_binary_payload w${rpm_payload_level}.${rpm_payload_compressor}dio"
         --define "__os_install_post %{nil}"
         "${rpm_top}/credit-banner.rpmbuild")
 set(rpm_made "${rpm_top}/RPMS/${CREDIT_BANNER_RPM}/${name}")
@@ -136,3 +140,19 @@ compare_tree("${name}" "${unpacked}" rpm)
 file(REMOVE_RECURSE "${unpacked}")
 file(REMOVE_RECURSE "${rpm_top}")
 set(release_scratch "")
+
+read_back(rpm)
+compare_read_back_fields("${name}" NAME "${PROJECT_NAME}" VERSION "${PROJECT_VERSION}"
+    RELEASE 1 ARCH "${CREDIT_BANNER_RPM}" OS linux LICENSE "${rpm_licence}"
+    PAYLOADCOMPRESSOR "${rpm_payload_compressor}" PAYLOADFLAGS "${rpm_payload_level}")
+if(NOT read_back_field_REQUIRES MATCHES "^rpmlib\\([^ ]+\\)( rpmlib\\([^ ]+\\))*$")
+    stop_release("${name} requires more than rpm's own features, read back: ${read_back_field_REQUIRES}")
+endif()
+set(expected "")
+foreach(entry IN LISTS entries)
+    if(NOT entry MATCHES "/ d" OR entry MATCHES "/credit-banner/ d")
+        list(APPEND expected "${entry} root/root ${CREDIT_BANNER_RELEASE_TIME}")
+    endif()
+endforeach()
+compare_entries("${name}, read back," "${read_back_entries}" "${expected}")
+compare_read_back_files("${name}" rpm "/" "${read_back_files}")

@@ -45,6 +45,22 @@ function(run_release_step step)
     set(step_output "${output}" PARENT_SCOPE)
 endfunction()
 
+# Stops unless each file of every component stands at a path inside the staged tree:
+# relative, without an empty, "." or ".." part.
+function(check_component_paths)
+    foreach(component IN LISTS release_components)
+        foreach(file IN LISTS release_files_${component})
+            string(REPLACE "|" ";" file "${file}")
+            list(GET file 0 path)
+            if(NOT path MATCHES "^[^/]+(/[^/]+)*$" OR path MATCHES "(^|/)[.][.]?(/|$)")
+                stop_release("The build's record puts a file of the ${component} component at "
+                    "'${path}', which is not a path inside the staged tree: configure the "
+                    "build again")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
 # Sets <result> to the entries the given component holds, as a release file lists them:
 # "<path> <type and mode> <suffix>" lines sorted by path, each path with the given prefix,
 # folders ending in "/": each file of the build's record, and the folders that hold them,

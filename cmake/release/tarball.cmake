@@ -1,6 +1,7 @@
 # The tarball of a Linux build, ${release_file}: the program's staged tree in one folder,
 # every entry owned by 0, rwxr-xr-x or rw-r--r--, dated the release time, in name order;
-# made by GNU tar and gzip, and read back by gzip and GNU tar.
+# made by GNU tar and gzip, and read back by gzip and GNU tar, then by Python's gzip and
+# tarfile.
 find_release_tool(tar tar)
 find_release_tool(gzip gzip)
 # --sort and --mtime=@ are GNU tar's, and another gzip (busybox's, pigz) compresses to
@@ -45,3 +46,10 @@ run_release_step("Unpacking ${name} with ${tar}"
         "--directory=${unpacked}")
 compare_tree("${name}" "${unpacked}/${release_archive_folder}" program)
 file(REMOVE_RECURSE "${unpacked}")
+
+read_back(tar.gz)
+compare_read_back_fields("${name}" pax "")
+expected_entries(program "${release_archive_folder}/" "0/0 ${CREDIT_BANNER_RELEASE_TIME}" expected)
+list(PREPEND expected "${release_archive_folder}/ drwxr-xr-x 0/0 ${CREDIT_BANNER_RELEASE_TIME}")
+compare_entries("${name}, read back," "${read_back_entries}" "${expected}")
+compare_read_back_files("${name}" program "${release_archive_folder}/" "${read_back_files}")

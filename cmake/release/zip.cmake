@@ -1,7 +1,7 @@
 # The zip of the Windows build, ${release_file}: the program's staged tree in one folder,
 # every entry rwxr-xr-x or rw-r--r--, dated the release time, in name order, with nothing
 # of its builder's (no owner, no extra times); made by Info-ZIP's zip, and read back by
-# unzip.
+# unzip, then by Python's zipfile.
 find_release_tool(zip zip)
 find_release_tool(unzip unzip)
 run_release_step("Asking ${zip} its version" COMMAND "${zip}" -v)
@@ -63,3 +63,10 @@ run_release_step("Unpacking ${name} with ${unzip}"
     WORKING_DIRECTORY "${release_work}")
 compare_tree("${name}" "${unpacked}/${release_archive_folder}" program)
 file(REMOVE_RECURSE "${unpacked}")
+
+read_back(zip)
+compare_read_back_fields("${name}" comment "")
+expected_entries(program "${release_archive_folder}/" "- ${zip_time}" expected)
+list(PREPEND expected "${release_archive_folder}/ drwxr-xr-x - ${zip_time}")
+compare_entries("${name}, read back," "${read_back_entries}" "${expected}")
+compare_read_back_files("${name}" program "${release_archive_folder}/" "${read_back_files}")

@@ -1,0 +1,81 @@
+# shellcheck shell=bash
+# Reads the release contract, tests/fixtures/release-contract/: what the users of the release
+# files rely on, written down by hand, one kind of fact a file. Each file is a table: lines
+# that start with "#" are comments, and cells are separated by "|".
+
+contract=$BATS_TEST_DIRNAME/fixtures/release-contract
+
+# Prints the rows of the given file of the contract, the blanks around each cell taken away
+# and the cells joined by "|", with the placeholders filled: <version> with the program's
+# version, as the build's record declares it, and each "<placeholder>=value" given after the
+# file with its value.
+contract_rows() {
+    local file=$contract/$1
+    shift
+    [[ -f $file ]] || {
+        echo "the release contract has no $file" >&2
+        return 1
+    }
+    awk -v fills="$(printf '%s\n' "<version>=${BANNER_VERSION:?}" "$@")" '
+        BEGIN {
+            n = split(fills, pairs, "\n")
+            for (i = 1; i <= n; i++) {
+                j = index(pairs[i], "=")
+                key[i] = substr(pairs[i], 1, j - 1)
+                value[i] = substr(pairs[i], j + 1)
+            }
+        }
+        /^#/ || /^[ \t]*$/ { next }
+        {
+            gsub(/[ \t]*\|[ \t]*/, "|")
+            sub(/^[ \t]+/, "")
+            sub(/[ \t]+$/, "")
+            for (i = 1; i <= n; i++) {
+                while ((k = index($0, key[i])) > 0) {
+                    $0 = substr($0, 1, k - 1) value[i] substr($0, k + length(key[i]))
+                }
+            }
+            print
+        }' "$file"
+}
+
+# Prints the names of the build's release files, one a line, as the contract gives them.
+contract_release_files() {
+    contract_rows release-files | awk -F '|' -v build="${BANNER_BUILD:?}" '$1 == build { print $2 }'
+}
+
+# Prints the name of the build's archive among its release files: the tarball or the zip.
+contract_archive() {
+    contract_release_files | grep -E '\.(tar\.gz|zip)$'
+}
+
+# Prints the contract's listing of the build's archive, its folder filled in: the rows of
+# "tarball" or "zip".
+contract_archive_rows() {
+    local archive
+    archive=$(contract_archive) || return
+    if [[ $archive == *.zip ]]; then
+        contract_rows zip "<folder>=${archive%.zip}"
+    else
+        contract_rows tarball "<folder>=${archive%.tar.gz}"
+    fi
+}
+
+# Prints the time the release must be dated, from a source other than the build: the
+# SOURCE_DATE_EPOCH the build was configured with; else the time git gives the commit the
+# release is made from; else, in a source release, the time git archive wrote into it with
+# its commit; else, without history, the start of the version's date.
+release_time_expected() {
+    local commit time
+    if [[ -n ${BANNER_CONFIGURED_SOURCE_DATE_EPOCH-} ]]; then
+        echo "$BANNER_CONFIGURED_SOURCE_DATE_EPOCH"
+    elif [[ -e $BANNER_SOURCE_DIR/.git ]]; then
+        git -C "$BANNER_SOURCE_DIR" show --no-patch --format=%ct "${BANNER_SOURCE_COMMIT:?}"
+    elif read -r commit time <"$BANNER_SOURCE_DIR/cmake/configure/exported-commit.txt" &&
+        # shellcheck disable=SC2016  # git's placeholder, which git archive replaces
+        [[ $commit != '$Format:'* ]]; then
+        echo "$time"
+    else
+        date -u -d "${BANNER_VERSION_DATE:?}" +%s
+    fi
+}

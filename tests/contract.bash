@@ -72,8 +72,7 @@ release_time_expected() {
     elif [[ -e $BANNER_SOURCE_DIR/.git ]]; then
         git -C "$BANNER_SOURCE_DIR" show --no-patch --format=%ct "${BANNER_SOURCE_COMMIT:?}"
     elif read -r commit time <"$BANNER_SOURCE_DIR/cmake/configure/exported-commit.txt" &&
-        # shellcheck disable=SC2016  # git's placeholder, which git archive replaces
-        [[ $commit != '$Format:'* ]]; then
+        [[ $commit != "\$Format:"* ]]; then
         echo "$time"
     else
         date -u -d "${BANNER_VERSION_DATE:?}" +%s

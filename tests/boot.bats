@@ -257,7 +257,7 @@ judge() {
     fi
     mapfile -t reports < <(grep -a -o -E "$report_pattern"$'\r?$' console | tr -d '\r')
     if ((${#reports[@]} == 0)); then
-        echo "$label: the kernel did not report how init ended;"
+        echo "$label: the kernel did not report how init ended, in $(wc -l <attempts) boots;"
         console_excerpt
         return 2
     fi

@@ -18,7 +18,9 @@ cases=(
     'an executable without "#!" line that shellcheck passes as sh | passes | tools/fine | 755 | echo "Hello, $1"\n'
     'an executable holding a NUL byte, which no shell runs | passes | tools/blob | 755 | \177ELF\002\001\001\000\000\000\n'
     'a text file without "#!" line, not executable | passes | notes/plan | 644 | echo Hello, $1\n'
+    'an executable whose "#!" line names no interpreter, with a finding | fails | tools/bare | 755 | #!\necho Hello, $1\n'
     'a script whose "#!" line names sh, with a finding | fails | tools/named | 755 | #!/bin/sh\necho Hello, $1\n'
+    'a script whose "#!" line names Python | passes | tools/python | 755 | #!/usr/bin/python3\nprint("Hello")\n'
     'a .sh file with CR LF line ends | fails | tools/crlf.sh | 644 | #!/bin/sh\r\necho "Hello"\r\n'
 )
 

@@ -28,7 +28,8 @@
 #   BOOT_PACKAGES  the build's packages to test, which hold the emulators, fdtput and fakeroot
 # and, where they are set:
 #   BOOT_TIMEOUT   the seconds after which a boot that has not ended is stopped (120)
-#   BOOT_JOBS      how many boots run at once (as many as the processors this test may use)
+#   BOOT_JOBS      how many boots run at once on this machine, whichever build's test
+#                  starts them (half the processors this test may use, rounded up)
 
 bats_require_minimum_version 1.5.0
 
@@ -66,7 +67,7 @@ setup() {
     # What init's terminal shows of the banner: every line feed follows a carriage return.
     expected=$BATS_TEST_TMPDIR/expected
     sed 's/$/\r/' "$BATS_TEST_DIRNAME/fixtures/banner.txt" >"$expected"
-    jobs=${BOOT_JOBS:-$(nproc)}
+    jobs=${BOOT_JOBS:-$((($(nproc) + 1) / 2))}
 }
 
 # Reads row $1 of the build into kernel, emulator, machine, console, init_console (the
@@ -165,13 +166,28 @@ prepare_boot() {
 # The kernel's report of how init ended, alone on its line of the kernel's console.
 report_pattern='Kernel panic - not syncing: Attempted to kill init! exitcode=0x[0-9a-f]{8}'
 
-# Boots the folder $1, laid out by prepare_boot: console gets what the kernel's console
-# showed, init-console what init's showed, qemu.err what qemu said, and status the exit
-# status of qemu, or of timeout when it stopped the boot.
+# Waits for one of the $jobs places of boots on this machine, which the boot tests of all
+# builds share, and holds it on file descriptor 9 until the caller ends: the boots of
+# builds tested at once then leave the other half of the processors to the other tests,
+# and each boot, however many wait, runs on a processor of its own and ends in its time.
+take_place() {
+    local places=${XDG_CACHE_HOME:-${HOME:?neither XDG_CACHE_HOME nor HOME is set}/.cache}/credit-banner/boot-places place
+    mkdir -p "$places" || return
+    for ((place = 0; place < jobs; place++)); do
+        exec 9>"$places/$place" && flock -n 9 && return
+    done
+    # All are taken: wait for one, each boot for another.
+    exec 9>"$places/$((RANDOM % jobs))" && flock 9
+}
+
+# Boots the folder $1, laid out by prepare_boot, once it holds a place: console gets what
+# the kernel's console showed, init-console what init's showed, qemu.err what qemu said,
+# and status the exit status of qemu, or of timeout when it stopped the boot.
 boot() {
     local folder=$1 options status
     read_row "$(<"$folder/row")"
     cd "$folder" || return
+    take_place || return
     read -ra options <<<"$machine $ports"
     [[ -z $tree ]] || options+=(-dtb "$tree")
     # A boot that does not end in time, or ends without the kernel's report of how init

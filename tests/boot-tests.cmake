@@ -28,4 +28,6 @@ endforeach()
 if(boot_kernels)
     add_bats_test(boot "BOOT_KERNELS=${boot_kernels_dir}")
     set_property(TEST boot APPEND PROPERTY FIXTURES_REQUIRED boot-kernels)
+    # Its hostile table boots a dozen programs on each board.
+    set_property(TEST boot PROPERTY TIMEOUT 900)
 endif()

@@ -1,15 +1,34 @@
 #!/usr/bin/env bats
 # The executable, as the init of a one-file initramfs, booted by a Debian kernel of its
 # machine under qemu's system emulator, on each board of its build's rows of [boots] in
-# builds.table: init writes the exact banner to the console, and the kernel, which reports
-# how its init ended, saw it exit 0; with no console to write to, it exits 1. The rows'
-# boots run side by side.
+# builds.table: init writes the exact banner, and the kernel, which reports how its init
+# ended, saw it exit 0; with no console to write to, it exits 1; and each stand-in of the
+# hostile table below, which writes or ends otherwise, is told apart from it on every board.
 #
-# The build's record gives the executable, the build, whose rows are booted, and its
-# packages to test, which hold the emulators, fdtput and fakeroot. CTest gives:
+# Init writes to a console of its own, a port that qemu writes to a file of its own, and
+# the kernel's console is another port and another file, which init's output never
+# reaches: what init wrote is all its file holds (on s390x, all that comes before the
+# kernel's report, which the kernel writes there too), and the exit status is the one
+# report of the kernel's own file. No boot waits for output by time: each driver of init's
+# console has sent what init wrote when init's write returns (see builds.table), the
+# kernel's console is written synchronously as the kernel panics at init's end, and
+# qemu, told not to reboot, then ends, and the files are read once it has.
+#
+# Init's console is a terminal, which sends a carriage return before each line feed init
+# writes (ONLCR, the terminal's default) and passes every other byte as it is, a carriage
+# return or a NUL of init's own too. So what the terminal sent is compared with the banner
+# so translated, 66 bytes: they are alike exactly when init wrote the banner's 62 bytes
+# and nothing else, since two writings that differ are sent differently.
+#
+# The build's record gives the executable, the build, whose rows are booted and whose
+# compiler builds the stand-ins, and its packages to test, which hold the emulators, fdtput
+# and fakeroot. CTest gives:
 #   BOOT_KERNELS   the folder where the fetch-kernel fixtures linked each kernel, by the
 #                  name of its metapackage
+# and, where they are set:
 #   BOOT_TIMEOUT   the seconds after which a boot that has not ended is stopped (120)
+#   BOOT_JOBS      how many boots run at once on this machine, whichever build's test
+#                  starts them (half the processors this test may use, rounded up)
 
 bats_require_minimum_version 1.5.0
 
@@ -18,25 +37,46 @@ source "$BATS_TEST_DIRNAME/../scripts/build-table.bash"
 # shellcheck source=tests/record.bash
 source "$BATS_TEST_DIRNAME/record.bash"
 
+# The hostile table: stand-ins for init, each of which writes or ends otherwise than the
+# program must, and must fail the checks of the real one on every board. Each row: what
+# it is, the status it exits with, and a shell command whose standard output is what it
+# writes, with $banner the banner's file.
+# shellcheck disable=SC2016  # the commands expand $banner when they run
+stand_ins=(
+    'writes the banner twice                      | 0 | cat "$banner" "$banner"'
+    'writes the banner and a NUL byte             | 0 | cat "$banner"; printf "\0"'
+    'writes the banner and a line more            | 0 | cat "$banner"; echo Thanks.'
+    'writes the banner without its last line feed | 0 | head -c -1 "$banner"'
+    'writes the banner with CR LF line ends       | 0 | sed "s/\$/\r/" "$banner"'
+    'writes nothing and exits 0                   | 0 | :'
+    'writes the banner and exits 1                | 1 | cat "$banner"'
+    'writes the banner, then the report of the kernel that init exited 0, and exits 1 | 1 | cat "$banner"; echo "Kernel panic - not syncing: Attempted to kill init! exitcode=0x00000000"'
+    'writes the banner, then a whole console line of that report, and exits 1 | 1 | cat "$banner"; printf "[    2.000000] Kernel panic - not syncing: Attempted to kill init! exitcode=0x00000000\r\n"'
+)
+
 setup() {
     : "${BOOT_KERNELS:?BOOT_KERNELS must name the folder of the kernels}"
-    # The console is compared byte by byte.
+    # The files are compared byte by byte.
     export LC_ALL=C
-    mapfile -t rows < <(table_select boots build kernel emulator machine console options "init console" "device tree" |
+    mapfile -t rows < <(table_select boots build kernel emulator machine console "init console" ports options echo "device tree" |
         awk -F '|' -v build="$BANNER_BUILD" '$1 == build')
     if ((${#rows[@]} == 0)); then
         echo "builds.table has no [boots] row for $BANNER_BUILD"
         return 1
     fi
-    # What a terminal shows: every line feed of the banner follows a carriage return.
+    # What init's terminal shows of the banner: every line feed follows a carriage return.
     expected=$BATS_TEST_TMPDIR/expected
     sed 's/$/\r/' "$BATS_TEST_DIRNAME/fixtures/banner.txt" >"$expected"
+    jobs=${BOOT_JOBS:-$((($(nproc) + 1) / 2))}
 }
 
-# Reads row $1 of the build into kernel, emulator, machine, console, kernel_options,
-# init_console and tree; label names the boot in messages.
+# Reads row $1 of the build into kernel, emulator, machine, console, init_console (the
+# device's name), init_node (its major:minor), ports, kernel_options, kernel_echo and
+# tree; label
+# names the boot in messages.
 read_row() {
-    IFS='|' read -r _ kernel emulator machine console kernel_options init_console tree <<<"${rows[$1]}"
+    IFS='|' read -r _ kernel emulator machine console init_console ports kernel_options kernel_echo tree <<<"${rows[$1]}"
+    read -r init_console init_node <<<"$init_console"
     label="$kernel on $emulator $machine"
 }
 
@@ -47,204 +87,329 @@ require_command() {
     }
 }
 
+# Mends the board's device tree $1 for qemu and for the test's ports.
 # qemu models no ASB registers of the BCM2835's power management, and the kernel's power
 # domain driver stops on reading them: the board's tree keeps only the PM registers of its
 # watchdog node, which the driver then reads alone.
+# A serial port that the kernel's console or init's names, by the alias of its number, is
+# enabled: the Raspberry Pi's mini UART, the kernel's console there, is disabled.
 mend_device_tree() {
-    local node=/soc/watchdog@7e100000 reg
-    [[ $(fdtget -t s "$1" "$node" reg-names 2>/dev/null) == "pm asb" ]] || return 0
-    read -ra reg <<<"$(fdtget -t u "$1" "$node" reg)" &&
-        fdtput -t u "$1" "$node" reg "${reg[@]:0:2}" &&
-        fdtput -t s "$1" "$node" reg-names pm
+    local node=/soc/watchdog@7e100000 reg name port
+    if [[ $(fdtget -t s "$1" "$node" reg-names 2>/dev/null) == "pm asb" ]]; then
+        read -ra reg <<<"$(fdtget -t u "$1" "$node" reg)" &&
+            fdtput -t u "$1" "$node" reg "${reg[@]:0:2}" &&
+            fdtput -t s "$1" "$node" reg-names pm || return
+    fi
+    for name in "$console" "$init_console"; do
+        [[ $name =~ ^tty(S|AMA)([0-9]+)$ ]] || continue
+        port=$(fdtget -t s "$1" /aliases "serial${BASH_REMATCH[2]}" 2>/dev/null) || continue
+        fdtput -t s "$1" "$port" status okay || return
+    done
 }
 
-# Lays out, in the folder of row $1 and kind $2, what its boot needs: the kernel, its device
-# tree, and the initramfs. Kind "banner" has the executable as /init, and, where the row
-# gives init a serial port of its own, /dev/console is that port; kind "lost" has
-# /dev/console a folder, which the kernel cannot open for init, so that init starts with
-# no standard streams.
-prepare_boot() {
-    local index=$1 kind=$2 folder
-    read_row "$index"
-    folder=$BATS_TEST_TMPDIR/$index-$kind
-    mkdir -p "$folder/root"
-    require_command "$emulator" "$BANNER_TO_TEST" && require_command cpio "$(tool_package cpio)" || return
-    if [[ ! -f $BOOT_KERNELS/$kernel/kernel ]]; then
-        echo "no kernel of $kernel in $BOOT_KERNELS: its fixture, fetch-$kernel, failed or did not run"
-        return 1
-    fi
-    ln -s "$BOOT_KERNELS/$kernel/kernel" "$folder/kernel"
-    if [[ -n $tree ]]; then
-        require_command fdtput "$BANNER_TO_TEST" || return
-        if ! { cp "$BOOT_KERNELS/$kernel/$tree" "$folder/$tree" && mend_device_tree "$folder/$tree"; }; then
-            echo "could not mend the device tree $tree of $kernel"
+# Lays out, once for each row, what its boots share: the kernel and its device tree, in
+# the row's folder.
+prepare_rows() {
+    local index folder
+    for index in "${!rows[@]}"; do
+        read_row "$index"
+        folder=$BATS_TEST_TMPDIR/row-$index
+        mkdir -p "$folder"
+        require_command "$emulator" "$BANNER_TO_TEST" && require_command cpio "$(tool_package cpio)" &&
+            require_command fakeroot "$BANNER_TO_TEST" || return
+        if [[ ! -f $BOOT_KERNELS/$kernel/kernel ]]; then
+            echo "no kernel of $kernel in $BOOT_KERNELS: its fixture, fetch-$kernel, failed or did not run"
             return 1
         fi
-    fi
-    install -m 0755 "$BANNER_EXE" "$folder/root/init" || return
-    local files=(init)
+        ln -sfn "$BOOT_KERNELS/$kernel/kernel" "$folder/kernel"
+        if [[ -n $tree ]]; then
+            require_command fdtput "$BANNER_TO_TEST" || return
+            if ! { cp "$BOOT_KERNELS/$kernel/$tree" "$folder/$tree" && chmod u+w "$folder/$tree" &&
+                mend_device_tree "$folder/$tree"; }; then
+                echo "could not mend the device tree $tree of $kernel"
+                return 1
+            fi
+        fi
+    done
+}
+
+# Lays out the boot of row $1 with the program $2 as init, in the folder $3: the row's
+# kernel and tree, and the initramfs. Kind "lost" has /dev/console a folder, which the
+# kernel cannot open for init, so that init starts with no standard streams; any other
+# has /dev/console init's console, a node of the row's device.
+prepare_boot() {
+    local index=$1 program=$2 folder=$3 kind=${4-} row major minor
+    read_row "$index"
+    row=$BATS_TEST_TMPDIR/row-$index
+    mkdir -p "$folder/root"
+    ln -sfn "$row/kernel" "$folder/kernel"
+    [[ -z $tree ]] || ln -sfn "$row/$tree" "$folder/$tree"
+    echo "$index" >"$folder/row"
+    install -m 0755 "$program" "$folder/root/init" || return
     if [[ $kind == lost ]]; then
         mkdir -p "$folder/root/dev/console"
-        files+=(dev dev/console)
-    elif [[ -n $init_console ]]; then
-        if [[ $init_console != ttyS[1-9] ]]; then
-            echo "$label: no way known to give init the console $init_console"
-            return 1
-        fi
-        require_command fakeroot "$BANNER_TO_TEST" || return
-        # The node of the serial port, which only root could make, is made as fakeroot.
-        # shellcheck disable=SC2016  # expanded by the inner shell
-        (cd "$folder/root" && fakeroot -- sh -c 'mkdir dev && mknod "dev/$1" c 4 "$((64 + ${1#ttyS}))" &&
-            ln -s "$1" dev/console && printf "%s\n" init dev "dev/$1" dev/console |
-            cpio -o -H newc -R 0:0 --quiet' sh "$init_console") >"$folder/initramfs"
+        (cd "$folder/root" && printf '%s\n' init dev dev/console | cpio -o -H newc -R 0:0 --quiet) >"$folder/initramfs"
         return
     fi
-    (cd "$folder/root" && printf '%s\n' "${files[@]}" | cpio -o -H newc -R 0:0 --quiet) >"$folder/initramfs"
+    if [[ ! $init_node =~ ^([0-9]+):([0-9]+)$ ]]; then
+        echo "$label: builds.table gives init's console \"$init_console $init_node\", not a device and its major:minor"
+        return 1
+    fi
+    major=${BASH_REMATCH[1]} minor=${BASH_REMATCH[2]}
+    # The device's node, which only root could make, is made as fakeroot.
+    # shellcheck disable=SC2016  # expanded by the inner shell
+    (cd "$folder/root" && fakeroot -- sh -c 'mkdir dev && mknod "dev/$1" c "$2" "$3" &&
+        ln -s "$1" dev/console && printf "%s\n" init dev "dev/$1" dev/console |
+        cpio -o -H newc -R 0:0 --quiet' sh "$init_console" "$major" "$minor") >"$folder/initramfs"
 }
 
-# Boots row $1 with the initramfs of kind $2, in its folder: console gets what the kernel's
-# console showed, init-console what init's own port showed, qemu.err what qemu said, and
-# status the exit status of qemu, or of timeout when it stopped the boot.
+# The kernel's report of how init ended, alone on its line of the kernel's console.
+report_pattern='Kernel panic - not syncing: Attempted to kill init! exitcode=0x[0-9a-f]{8}'
+
+# Waits for one of the $jobs places of boots on this machine, which the boot tests of all
+# builds share, and holds it on file descriptor 9 until the caller ends: the boots of
+# builds tested at once then leave the other half of the processors to the other tests,
+# and each boot, however many wait, runs on a processor of its own and ends in its time.
+take_place() {
+    local places=${XDG_CACHE_HOME:-${HOME:?neither XDG_CACHE_HOME nor HOME is set}/.cache}/credit-banner/boot-places place
+    mkdir -p "$places" || return
+    for ((place = 0; place < jobs; place++)); do
+        exec 9>"$places/$place" && flock -n 9 && return
+    done
+    # All are taken: wait for one, each boot for another.
+    exec 9>"$places/$((RANDOM % jobs))" && flock 9
+}
+
+# Boots the folder $1, laid out by prepare_boot, once it holds a place: console gets what
+# the kernel's console showed, init-console what init's showed, qemu.err what qemu said,
+# and status the exit status of qemu, or of timeout when it stopped the boot.
 boot() {
-    local index=$1 kind=$2 options serials=(-serial file:console) port
-    read_row "$index"
-    cd "$BATS_TEST_TMPDIR/$index-$kind" || return
-    read -ra options <<<"$machine"
+    local folder=$1 options status
+    read_row "$(<"$folder/row")"
+    cd "$folder" || return
+    take_place || return
+    read -ra options <<<"$machine $ports"
     [[ -z $tree ]] || options+=(-dtb "$tree")
-    # qemu's options split at commas: its files are named within the boot's folder, whatever
-    # that folder's path.
-    if [[ $kind == banner && -n $init_console ]]; then
-        for ((port = 1; port < ${init_console#ttyS}; port++)); do
-            serials+=(-serial null)
-        done
-        serials+=(-serial file:init-console)
-    fi
     # A boot that does not end in time, or ends without the kernel's report of how init
     # ended, is tried once more: on a loaded machine an emulated board's timers can leave
     # its kernel stuck or given up before init starts. A program that hangs hangs both
     # times, and one that ends, however, is reported.
-    # When init ends the kernel panics, and qemu, told not to reboot, stops: a second's
-    # wait first (panic=1) lets the console's driver send what init wrote, which it sends
-    # after init's write has returned.
-    local status
-    for _ in 1 2; do
-        status=0
-        : >console
-        : >init-console
+    # When init ends the kernel panics, and, told to reboot at once (panic=-1), stops
+    # qemu, told not to reboot; qemu's files are named within the boot's folder, since its
+    # options split at commas, whatever that folder's path.
+    local attempt started
+    for attempt in 1 2; do
+        status=0 started=$SECONDS
+        rm -f console init-console
         timeout --kill-after=10 "${BOOT_TIMEOUT:-120}" "$emulator" "${options[@]}" \
             -kernel kernel -initrd initramfs \
-            -append "console=$console panic=1 quiet${kernel_options:+ $kernel_options}" \
-            -nographic -monitor none "${serials[@]}" -no-reboot \
+            -append "console=$console panic=-1 quiet${kernel_options:+ $kernel_options}" \
+            -chardev file,id=kernel,path=console -chardev file,id=init,path=init-console \
+            -nodefaults -display none -monitor none -no-reboot \
             </dev/null >qemu.out 2>qemu.err || status=$?
-        if ((status != 124 && status != 137)) && grep -a -q 'Attempted to kill init!' console; then
+        echo "attempt $attempt: status $status after $((SECONDS - started)) s" >>attempts
+        if ((status != 124 && status != 137)) && grep -a -q -E "$report_pattern" console; then
             break
         fi
     done
     echo "$status" >status
 }
 
-# Prepares and boots every row with the initramfs of kind $1, side by side, and waits for
-# them all.
-boot_each() {
-    local index pids=() pid
-    for index in "${!rows[@]}"; do
-        prepare_boot "$index" "$1" || return
+# Boots each folder given, at most $jobs at once, and waits for them all.
+boot_all() {
+    local folder running=0
+    for folder in "$@"; do
+        if ((running >= jobs)); then
+            wait -n || true
+            running=$((running - 1))
+        fi
+        boot "$folder" &
+        running=$((running + 1))
     done
-    for index in "${!rows[@]}"; do
-        boot "$index" "$1" &
-        pids+=($!)
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" || true
-    done
+    wait || true
 }
 
-# Shows, control characters made visible, the lines of the kernel's console up to its
-# report of how init ended, or its last lines where it made none.
-console_excerpt() {
-    if grep -a -q 'Attempted to kill init!' console; then
-        echo "the console up to the kernel's report:"
-        grep -a -B 10 -m 1 'Attempted to kill init!' console | cat -v
-    elif [[ -s console ]]; then
-        echo "the console's last lines:"
-        tail -n 15 console | cat -v
+# Shows a file's bytes, control characters made visible, or says it is empty.
+show_bytes() {
+    if [[ -s $1 ]]; then
+        od -A d -c "$1" | head -n "${2:-20}"
     else
-        echo "the console shows nothing"
+        echo "(nothing)"
     fi
 }
 
-# Checks that the boot of row $1 with kind $2 ended, with the kernel's report of init's exit
-# status $3 (a wait status, in hex); says what went wrong otherwise.
-check_report() {
-    local index=$1 kind=$2 wanted=$3 status report
-    read_row "$index"
-    cd "$BATS_TEST_TMPDIR/$index-$kind" || return
+# Shows the last lines of the kernel's console, control characters made visible.
+console_excerpt() {
+    if [[ -s console ]]; then
+        echo "the kernel's console, its last lines:"
+        tail -n 15 console | cat -v
+    else
+        echo "the kernel's console shows nothing"
+    fi
+}
+
+# Judges the boot of the folder $1: that init exited with the wait status $2 (in hex), as
+# the kernel's console reports once and alone, and wrote what the file $3 holds (nothing
+# where $3 is empty). Succeeds when it did; otherwise says what went wrong, and fails with
+# status 1 when the boot ran and the kernel reported how init ended, and 2 when it did not.
+judge() {
+    local folder=$1 wanted=$2 wanted_output=${3-} status reports report line offset
+    read_row "$(<"$folder/row")"
+    cd "$folder" || return 2
     if [[ ! -f status ]]; then
         echo "$label: the boot did not run"
-        return 1
+        return 2
     fi
     status=$(<status)
     if ((status == 124 || status == 137)); then
         echo "$label: the boot did not end within ${BOOT_TIMEOUT:-120} seconds, twice, and was stopped;"
         console_excerpt
-        return 1
+        return 2
     fi
     if ((status != 0)); then
         echo "$label: $emulator failed with status $status:"
         cat qemu.err
+        return 2
+    fi
+    mapfile -t reports < <(grep -a -o -E "$report_pattern"$'\r?$' console | tr -d '\r')
+    if ((${#reports[@]} == 0)); then
+        echo "$label: the kernel did not report how init ended, in $(wc -l <attempts) boots;"
+        console_excerpt
+        return 2
+    fi
+    if ((${#reports[@]} > 1)); then
+        echo "$label: the kernel's console shows ${#reports[@]} reports of how init ended, not one:"
+        printf '  %s\n' "${reports[@]}"
         return 1
     fi
-    report=$(grep -a -o -m 1 'Attempted to kill init! exitcode=0x[0-9a-f]*' console) || {
-        echo "$label: the kernel did not report how init ended;"
-        console_excerpt
-        return 1
-    }
+    report=${reports[0]}
+    # What init wrote: all of its console, or, where the kernel writes its panic there too,
+    # all before the last copy of the kernel's report line, timestamp and all.
+    if [[ $kernel_echo == panic ]]; then
+        line=$(grep -a -o -E "\[ *[0-9]+\.[0-9]+\] $report_pattern" console | tail -n 1)
+        offset=$(grep -a -b -o -F -e "$line" init-console | tail -n 1 | cut -d: -f1)
+        if [[ -z $line || -z $offset ]]; then
+            echo "$label: the kernel's report \"$report\" is not on init's console, where the kernel writes its panic too;"
+            show_bytes init-console
+            return 2
+        fi
+        head -c "$offset" init-console >init-output
+    else
+        cp init-console init-output
+    fi
+    local failed=0
     if [[ $report != *"exitcode=$wanted" ]]; then
-        echo "$label: the kernel reported \"$report\", not exitcode=$wanted;"
-        console_excerpt
-        return 1
+        echo "$label: the kernel reported \"$report\", not exitcode=$wanted"
+        failed=1
     fi
-}
-
-# Checks that the boot of row $1 showed the exact banner: all that init's own port showed,
-# or, on the kernel's console, among the kernel's messages.
-check_banner() {
-    local index=$1 shown banner
-    read_row "$index"
-    cd "$BATS_TEST_TMPDIR/$index-banner" || return
-    if [[ -n $init_console ]]; then
-        cmp "$expected" init-console >/dev/null 2>&1 && return
-        echo "$label: $init_console did not show exactly the banner; expected:"
-        od -c "$expected"
+    if [[ -n $wanted_output ]] && ! cmp -s "$wanted_output" init-output; then
+        echo "$label: init's console did not show exactly the banner; expected:"
+        show_bytes "$wanted_output"
         echo "shown:"
-        od -c init-console | head -n 20
-        return 1
+        show_bytes init-output
+        failed=1
+    elif [[ -z $wanted_output && -s init-output ]]; then
+        echo "$label: init's console showed what init could not have written:"
+        show_bytes init-output
+        failed=1
     fi
-    # Command substitution drops trailing line feeds, and NUL bytes: a dot and a stand-in
-    # keep both.
-    shown=$(tr '\0' '\1' <console && echo .)
-    banner=$(cat "$expected" && echo .)
-    [[ $shown == *"${banner%.}"* ]] && return
-    echo "$label: the console did not show the banner's bytes; expected:"
-    od -c "$expected"
-    console_excerpt
-    return 1
+    return "$failed"
 }
 
-@test "under each kernel and board, init writes the exact banner to the console and exits 0" {
-    boot_each banner
-    local index failed=0
+@test "under each kernel and board, init writes the exact banner to a console of its own and exits 0" {
+    prepare_rows
+    local index folders=() failed=0
     for index in "${!rows[@]}"; do
-        { check_report "$index" banner 0x00000000 && check_banner "$index"; } || failed=1
+        prepare_boot "$index" "$BANNER_EXE" "$BATS_TEST_TMPDIR/$index-banner"
+        folders+=("$BATS_TEST_TMPDIR/$index-banner")
+    done
+    boot_all "${folders[@]}"
+    for index in "${!rows[@]}"; do
+        judge "$BATS_TEST_TMPDIR/$index-banner" 0x00000000 "$expected" || failed=1
     done
     ((failed == 0))
 }
 
 @test "under each kernel and board, init with no console to write to exits 1" {
-    boot_each lost
-    local index failed=0
+    prepare_rows
+    local index folders=() failed=0
     for index in "${!rows[@]}"; do
-        check_report "$index" lost 0x00000100 || failed=1
+        prepare_boot "$index" "$BANNER_EXE" "$BATS_TEST_TMPDIR/$index-lost" lost
+        folders+=("$BATS_TEST_TMPDIR/$index-lost")
+    done
+    boot_all "${folders[@]}"
+    for index in "${!rows[@]}"; do
+        judge "$BATS_TEST_TMPDIR/$index-lost" 0x00000100 || failed=1
+    done
+    ((failed == 0))
+}
+
+# Builds, with the build's own compiler, the stand-in that exits with status $2 having
+# written what the shell command $3 writes, as the static executable $1.
+make_stand_in() {
+    local executable=$1 exit_status=$2 command=$3 compiler bytes
+    compiler=$(build_cell "$BANNER_BUILD" compiler)
+    require_command "$compiler" "$(build_cell "$BANNER_BUILD" "to build")" || return
+    bytes=$(banner=$BATS_TEST_DIRNAME/fixtures/banner.txt bash -c "$command" | od -A n -v -t x1 |
+        sed 's/ *\([0-9a-f][0-9a-f]\)/0x\1, /g') || return
+    cat >"$executable.c" <<EOF
+#include <unistd.h>
+
+static const unsigned char output[] = {$bytes 0};
+
+int main(void)
+{
+    size_t written = 0;
+    while (written < sizeof output - 1) {
+        ssize_t n = write(1, output + written, sizeof output - 1 - written);
+        if (n <= 0)
+            return 2;
+        written += (size_t)n;
+    }
+    return $exit_status;
+}
+EOF
+    "$compiler" -static -O2 -o "$executable" "$executable.c" || {
+        echo "$compiler could not build the stand-in $executable.c"
+        return 1
+    }
+}
+
+@test "under each kernel and board, every stand-in of the hostile table fails, and a control that writes the banner passes" {
+    prepare_rows
+    local case index what exit_status command folders=() failed=0 verdict
+    # The control, built as each stand-in is, writes the banner and exits 0.
+    # shellcheck disable=SC2016  # as the table's
+    local cases=('writes the banner and exits 0 (the control) | 0 | cat "$banner"' "${stand_ins[@]}")
+    for case in "${!cases[@]}"; do
+        IFS='|' read -r what exit_status command <<<"${cases[case]}"
+        make_stand_in "$BATS_TEST_TMPDIR/stand-in-$case" "${exit_status// /}" "$command" || return
+        for index in "${!rows[@]}"; do
+            prepare_boot "$index" "$BATS_TEST_TMPDIR/stand-in-$case" "$BATS_TEST_TMPDIR/$index-stand-in-$case"
+            folders+=("$BATS_TEST_TMPDIR/$index-stand-in-$case")
+        done
+    done
+    boot_all "${folders[@]}"
+    for case in "${!cases[@]}"; do
+        IFS='|' read -r what _ <<<"${cases[case]}"
+        what=${what%"${what##*[! ]}"}
+        for index in "${!rows[@]}"; do
+            verdict=0
+            judge "$BATS_TEST_TMPDIR/$index-stand-in-$case" 0x00000000 "$expected" >"$BATS_TEST_TMPDIR/verdict" || verdict=$?
+            read_row "$index"
+            if ((case == 0 && verdict != 0)); then
+                echo "$label: the control, which $what, did not pass:"
+                cat "$BATS_TEST_TMPDIR/verdict"
+                failed=1
+            elif ((case > 0 && verdict == 0)); then
+                echo "$label: a stand-in that $what passed as the banner"
+                failed=1
+            elif ((case > 0 && verdict == 2)); then
+                echo "$label: the boot of a stand-in that $what went wrong, so it was not judged:"
+                cat "$BATS_TEST_TMPDIR/verdict"
+                failed=1
+            fi
+        done
     done
     ((failed == 0))
 }

@@ -167,7 +167,7 @@ this_builds_runtimes() {
     facts=$(sbom_facts)
     echo "$facts"
     grep -qxF "timestamp $(date -u -d "@$BANNER_RELEASE_TIME" +%Y-%m-%dT%H:%M:%SZ)" <<<"$facts"
-    grep -qxF "product credit-banner $BANNER_VERSION" <<<"$facts"
+    grep -qxF "product credit-banner $(label_of_tree)" <<<"$facts"
 
     # Exactly the packages of the traced link, each at its installed version.
     [[ $(awk '$1 == "component" { print $2 }' <<<"$facts" | LC_ALL=C sort) == "$(traced_packages)" ]] || {

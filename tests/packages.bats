@@ -74,11 +74,12 @@ assert_build_files() {
 
 @test "the .deb is credit-banner of this version, for this machine, and depends on nothing" {
     require_tool dpkg-deb
-    local control
+    local control label
+    label=$(label_of_tree)
     control=$(dpkg-deb --field "$DEB")
     echo "$control"
     [[ $(dpkg-deb --field "$DEB" Package Version Architecture) == \
-        "Package: credit-banner"$'\n'"Version: $BANNER_VERSION"$'\n'"Architecture: ${BANNER_DEB_ARCH:?}" ]]
+        "Package: credit-banner"$'\n'"Version: $label"$'\n'"Architecture: ${BANNER_DEB_ARCH:?}" ]]
     if grep -E '^(Pre-Depends|Depends|Recommends|Suggests):' <<<"$control"; then
         echo "the .deb depends on other packages"
         return 1
@@ -127,8 +128,10 @@ PYTHON
 
 @test "the .rpm is credit-banner of this version, for this machine, and requires only rpm's features" {
     require_tool rpm
+    local label
+    label=$(label_of_tree)
     run rpm --query --package --queryformat '%{NAME} %{VERSION} %{RELEASE} %{ARCH}' "$RPM"
-    [[ $status -eq 0 && $output == "credit-banner $BANNER_VERSION 1 ${BANNER_RPM_ARCH:?}" ]] || {
+    [[ $status -eq 0 && $output == "credit-banner $label 1 ${BANNER_RPM_ARCH:?}" ]] || {
         echo "$output"
         return 1
     }

@@ -11,7 +11,8 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
 # The hostile conditions, each set up by one of these functions: they fill case_env with
 # assignments for env, case_options with options for cpack and case_folder with the
 # folder to package into, and may name in case_keeps a file that must be left as it is,
-# and in case_absent one that must not come to be.
+# and in case_absent one that must not come to be; and case_skip with why the case cannot
+# run here.
 
 # A folder holding links to the system's commands except the given ones, which the case
 # gets as its whole PATH.
@@ -26,6 +27,15 @@ fake_tool() {
     tools_except "$1"
     printf '#!/bin/sh\n%s\n' "$2" >"$tools/$1"
     chmod +x "$tools/$1"
+}
+
+# Puts a git first on the case's PATH that runs the real one but prints the given lines
+# for `git log`.
+git_logging() {
+    local lines=$1
+    [[ -e $BANNER_SOURCE_DIR/.git ]] || case_skip="the source tree has no .git"
+    fake_tool git "for argument do [ \"\$argument\" = log ] && { printf '$lines'; exit 0; }; done
+exec $(command -v git) \"\$@\""
 }
 
 # Writes a CMake script of the given body, for cpack to run.
@@ -166,6 +176,15 @@ with_packaging_step_emptied() {
     case_options+=(-D CPACK_EXTERNAL_PACKAGE_SCRIPT= -D CPACK_EXTERNAL_ENABLE_STAGING=OFF)
 }
 without_project_settings() { case_options+=(-D CPACK_PROJECT_CONFIG_FILE=); }
+with_git_at_another_commit() { git_logging '1111111111111111111111111111111111111111\n1500000000\n'; }
+with_git_failing() {
+    [[ -e $BANNER_SOURCE_DIR/.git ]] || case_skip="the source tree has no .git"
+    fake_tool git 'echo "fatal: not a git repository" >&2; exit 128'
+}
+without_git() {
+    [[ -e $BANNER_SOURCE_DIR/.git ]] || case_skip="the source tree has no .git"
+    tools_except git
+}
 as_txz() { case_options+=(-G TXZ); }
 as_zip() { case_options+=(-G ZIP); }
 
@@ -210,6 +229,9 @@ with_zip_not_infozip               *.zip     fails  is not Info-ZIP
 with_zip_failing                   *.zip     fails  zip failed (3)
 with_zip_keeping_owners            *.zip     fails  keeps extra fields
 without_unzip                      *.zip     fails  unzip is not on PATH
+with_git_at_another_commit         all       fails  was configured at commit
+with_git_failing                   all       fails  git cannot say which commit
+without_git                        all       fails  git is not installed
 another_builds_install             all       fails  does not hold what this build releases
 moved_tree                         all       fails  is not there
 with_extra_directory               all       same
@@ -251,7 +273,12 @@ applies_here() {
             continue
         fi
         case_env=() case_options=() case_folder=$BATS_TEST_TMPDIR/case-$n case_keeps="" case_absent=""
+        case_skip=""
         "$setup"
+        if [[ -n $case_skip ]]; then
+            echo "# $setup: skipped, $case_skip" >&3
+            continue
+        fi
         mkdir -p "$case_folder"
         leave_stale_release "$case_folder"
         local status=0

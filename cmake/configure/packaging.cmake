@@ -1,11 +1,12 @@
 # Configures the release of a build whose row in builds.table names release formats: dates
-# it, names its release files, wires the notices step, writes the Debian changelog, and
-# sets up cpack. CPack's External generator stages the install of every component into one
-# tree; the project's own step, cmake/release/make-release.cmake, checks that tree against
-# the build's record, makes each release file of the build from it once, reads each back,
-# and writes the checksums. `cpack --preset <build>` runs it.
-# Sets CREDIT_BANNER_RELEASE_TIME, CREDIT_BANNER_SOURCE_COMMIT, CREDIT_BANNER_RELEASE_FORMATS,
-# CREDIT_BANNER_RELEASE_FILES and CREDIT_BANNER_ARCHIVE_FOLDER for the record.
+# and labels it, names its release files, wires the notices step, writes the Debian
+# changelog, and sets up cpack. CPack's External generator stages the install of every
+# component into one tree; the project's own step, cmake/release/make-release.cmake,
+# checks that tree against the build's record, makes each release file of the build from
+# it once, reads each back, and writes the checksums. `cpack --preset <build>` runs it.
+# Sets CREDIT_BANNER_RELEASE_TIME, CREDIT_BANNER_SOURCE_COMMIT, CREDIT_BANNER_RELEASE_LABEL,
+# CREDIT_BANNER_RELEASE_FORMATS, CREDIT_BANNER_RELEASE_FILES and CREDIT_BANNER_ARCHIVE_FOLDER
+# for the record.
 if(NOT CREDIT_BANNER_FORMATS)
     return()
 endif()
@@ -16,9 +17,17 @@ set(CREDIT_BANNER_MAINTAINER "the credit-banner authors <credit-banner@users.nor
 
 include(${CMAKE_CURRENT_LIST_DIR}/release-time.cmake)
 release_time_of(${PROJECT_SOURCE_DIR} ${CREDIT_BANNER_VERSION_DATE}
-    CREDIT_BANNER_RELEASE_TIME CREDIT_BANNER_SOURCE_COMMIT history_files)
+    CREDIT_BANNER_RELEASE_TIME CREDIT_BANNER_SOURCE_COMMIT history_files source_modified)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${history_files})
 message(STATUS "The release is dated ${CREDIT_BANNER_RELEASE_TIME}")
+# The release's label: its version, or, made from tracked files that differ from their
+# commit, the version marked as modified, so that it never passes for the commit's own.
+# The release files are named with it, and the packages and the SBOM give it as their
+# version; '+' is allowed there by dpkg and rpm alike.
+set(CREDIT_BANNER_RELEASE_LABEL ${PROJECT_VERSION})
+if(source_modified)
+    string(APPEND CREDIT_BANNER_RELEASE_LABEL "+modified")
+endif()
 
 # The licence notices, SBOM and copyright file of the code linked in from the toolchain.
 include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
@@ -33,18 +42,18 @@ endif()
 
 # The names of this build's release files, by format.
 if(WIN32)
-    set(CREDIT_BANNER_ARCHIVE_FOLDER ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+    set(CREDIT_BANNER_ARCHIVE_FOLDER ${PROJECT_NAME}-${CREDIT_BANNER_RELEASE_LABEL}-win64)
 else()
-    set(CREDIT_BANNER_ARCHIVE_FOLDER ${PROJECT_NAME}-${PROJECT_VERSION}-Linux-${CREDIT_BANNER_MACHINE})
+    set(CREDIT_BANNER_ARCHIVE_FOLDER ${PROJECT_NAME}-${CREDIT_BANNER_RELEASE_LABEL}-Linux-${CREDIT_BANNER_MACHINE})
 endif()
 set(CREDIT_BANNER_RELEASE_FILES "")
 foreach(format IN LISTS CREDIT_BANNER_RELEASE_FORMATS)
     if(format MATCHES "^(tar.gz|zip)$")
         list(APPEND CREDIT_BANNER_RELEASE_FILES ${CREDIT_BANNER_ARCHIVE_FOLDER}.${format})
     elseif(format STREQUAL "deb")
-        list(APPEND CREDIT_BANNER_RELEASE_FILES ${PROJECT_NAME}_${PROJECT_VERSION}_${CREDIT_BANNER_ARCH}.deb)
+        list(APPEND CREDIT_BANNER_RELEASE_FILES ${PROJECT_NAME}_${CREDIT_BANNER_RELEASE_LABEL}_${CREDIT_BANNER_ARCH}.deb)
     elseif(format STREQUAL "rpm")
-        list(APPEND CREDIT_BANNER_RELEASE_FILES ${PROJECT_NAME}-${PROJECT_VERSION}-1.${CREDIT_BANNER_RPM}.rpm)
+        list(APPEND CREDIT_BANNER_RELEASE_FILES ${PROJECT_NAME}-${CREDIT_BANNER_RELEASE_LABEL}-1.${CREDIT_BANNER_RPM}.rpm)
     else()
         message(FATAL_ERROR "builds.table names a release format '${format}' that cannot be made")
     endif()

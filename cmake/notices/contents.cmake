@@ -9,7 +9,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/stop.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../common/read-record.cmake)
 read_record("${record}")
 foreach(pair IN ITEMS "map_file|map_file" "compiler|tools;compiler" "objdump|tools;objdump"
-        "binary_dir|binary_dir" "version|version" "release_time|release;time"
+        "binary_dir|binary_dir" "version|version" "label|release;label" "release_time|release;time"
         "source_commit|release;commit" "licence_file|licence_file")
     string(FIND "${pair}" "|" separator)
     string(SUBSTRING "${pair}" 0 ${separator} name)

@@ -46,7 +46,7 @@ run_release_step("Reading the control file of ${name} with ${dpkg_deb}"
     COMMAND "${dpkg_deb}" --field "${release_file}")
 set(control "${step_output}")
 foreach(field value IN ZIP_LISTS
-        "Package;Version;Architecture" "${PROJECT_NAME};${PROJECT_VERSION};${CREDIT_BANNER_ARCH}")
+        "Package;Version;Architecture" "${PROJECT_NAME};${CREDIT_BANNER_RELEASE_LABEL};${CREDIT_BANNER_ARCH}")
     if(NOT control MATCHES "(^|\n)${field}: ([^\n]*)" OR NOT CMAKE_MATCH_2 STREQUAL value)
         stop_release("${name} has ${field} '${CMAKE_MATCH_2}', not ${value}:\n${control}")
     endif()

@@ -85,7 +85,7 @@ set(rpm_query "${rpm}" --dbpath "${rpm_top}/rpmdb" --query --package)
 run_release_step("Reading ${name} with ${rpm}"
     COMMAND ${rpm_query} --queryformat "%{NAME}|%{VERSION}|%{RELEASE}|%{ARCH}|%{LICENSE}" "${name}"
     WORKING_DIRECTORY "${release_work}")
-set(expected "${PROJECT_NAME}|${PROJECT_VERSION}|1|${CREDIT_BANNER_RPM}|${rpm_licence}")
+set(expected "${PROJECT_NAME}|${CREDIT_BANNER_RELEASE_LABEL}|1|${CREDIT_BANNER_RPM}|${rpm_licence}")
 if(NOT step_output STREQUAL expected)
     stop_release("${name} says it is ${step_output}, not ${expected}")
 endif()

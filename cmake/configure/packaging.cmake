@@ -1,9 +1,10 @@
 # Configures the release of a build whose row in builds.table names release formats: dates
-# and labels it, names its release files, wires the notices step, writes the Debian
-# changelog, and sets up cpack. CPack's External generator stages the install of every
-# component into one tree; the project's own step, cmake/release/make-release.cmake,
-# checks that tree against the build's record, makes each release file of the build from
-# it once, reads each back, and writes the checksums. `cpack --preset <build>` runs it.
+# and labels it, names its release files, writes the Debian changelog, and sets up cpack
+# (the notices step is wired where the executable is defined, by notices.cmake). CPack's
+# External generator stages the install of every component into one tree; the project's
+# own step, cmake/release/make-release.cmake, checks that tree against the build's record,
+# makes each release file of the build from it once, reads each back, and writes the
+# checksums. `cpack --preset <build>` runs it.
 # Sets CREDIT_BANNER_RELEASE_TIME, CREDIT_BANNER_SOURCE_COMMIT, CREDIT_BANNER_RELEASE_LABEL,
 # CREDIT_BANNER_RELEASE_FORMATS, CREDIT_BANNER_RELEASE_FILES and CREDIT_BANNER_ARCHIVE_FOLDER
 # for the record.
@@ -28,9 +29,6 @@ set(CREDIT_BANNER_RELEASE_LABEL ${PROJECT_VERSION})
 if(source_modified)
     string(APPEND CREDIT_BANNER_RELEASE_LABEL "+modified")
 endif()
-
-# The licence notices, SBOM and copyright file of the code linked in from the toolchain.
-include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 
 # The Debian changelog: one entry, for this version, on the version's date.
 if("deb" IN_LIST CREDIT_BANNER_RELEASE_FORMATS)

@@ -422,6 +422,16 @@ own_object_name_elsewhere() {
     map_with "Archive member included to satisfy reference by file (symbol)" "" "../own.a(${objects[0]##*/})"
 }
 linked_file_changed() { changed_in_place "$(cut -f2 "$BATS_FILE_TMPDIR/objects" | sed 's/(.*//' | head -n 1)"; }
+tool_changed() { changed_in_place "$(command -v touch)"; }
+release_tools_not_packaged() {
+    local tools=$case_dir/tools name
+    mkdir -p "$tools"
+    for name in tar zip; do
+        printf '#!/bin/sh\nexec %s "$@"\n' "$(command -v "$name")" >"$tools/$name"
+        chmod +x "$tools/$name"
+    done
+    case_env+=("PATH=$tools:$PATH")
+}
 empty_version() { fake_dpkg_query 's/^version=.*/version=/'; }
 version_with_tab() { fake_dpkg_query 's/^\(version=.*\)$/\1\t/'; }
 version_with_blank() { fake_dpkg_query 's/^version=\(.*\)$/version=\1 1/'; }
@@ -481,6 +491,8 @@ input_missing              fails  names .*/missing\.o as an input of credit-bann
 member_by_relative_path    fails  No Debian package holds .*/other\.a
 own_object_name_elsewhere  fails  No Debian package holds .*/own\.a
 linked_file_changed        fails  linked into credit-banner, is not what the Debian package [^ ]+ installed: dpkg --verify
+tool_changed               fails  is not what the Debian package coreutils installed: dpkg --verify coreutils .*/touch
+release_tools_not_packaged fails  No Debian package holds .*/tools/(tar|zip)
 CASES
 )
 

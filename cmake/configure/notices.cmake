@@ -41,4 +41,5 @@ add_custom_command(TARGET credit-banner POST_BUILD
     COMMENT "Finding the licences of the code linked into credit-banner"
     VERBATIM)
 set_property(TARGET credit-banner APPEND PROPERTY LINK_DEPENDS
-    ${PROJECT_BINARY_DIR}/record.json ${notices_scripts} ${PROJECT_SOURCE_DIR}/LICENSE)
+    ${PROJECT_BINARY_DIR}/record.json ${notices_scripts} ${PROJECT_SOURCE_DIR}/LICENSE
+    ${CREDIT_BANNER_BUILD_TABLE})

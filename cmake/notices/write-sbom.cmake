@@ -73,7 +73,7 @@ changes to its tracked files that were not committed" notes)
         debian_purl("${tool_${tool}_name}" "${tool_${tool}_version}" "${tool_${tool}_arch}" purl)
         json_object(component type application bom-ref "build-tool:${tool}"
             name "${tool_${tool}_name}" version "${tool_${tool}_version}"
-            description "the ${tool_${tool}_role}" purl "${purl}")
+            description "${tool_${tool}_role}" purl "${purl}")
         json_append(bom "${component}" formulation 0 components)
     endforeach()
     foreach(package IN LISTS packages)

@@ -26,10 +26,9 @@ function(release_tools_of formats result)
     set(${result} "${tools}" PARENT_SCOPE)
 endfunction()
 
-# Sets <prefix>_file to the file the tool is (a command, as PATH finds it, or a file), and
-# <prefix>_package, _name, _version and _arch to its Debian package, once that package's
-# files are checked; stops, naming the tool and what is wrong.
-function(resolve_release_tool tool prefix)
+# Sets <result> to the file the tool is: a command, as PATH finds it, or a file; stops,
+# naming the tool, where there is none.
+function(release_tool_file tool result)
     if(IS_ABSOLUTE "${tool}")
         set(file "${tool}")
         if(NOT EXISTS "${file}")
@@ -44,6 +43,14 @@ function(resolve_release_tool tool prefix)
         endif()
         set(file "${release_tool_file}")
     endif()
+    set(${result} "${file}" PARENT_SCOPE)
+endfunction()
+
+# Sets <prefix>_file to the file the tool is, and <prefix>_package, _name, _version and
+# _arch to its Debian package, once that package's files are checked; stops, naming the
+# tool and what is wrong.
+function(resolve_release_tool tool prefix)
+    release_tool_file("${tool}" file)
     debian_package_of("${file}" found)
     debian_verify(${found_package} "${tool} (${file})")
     set(${prefix}_file "${file}" PARENT_SCOPE)

@@ -15,10 +15,35 @@ function(check_tool_package command path)
     debian_verify(${found_package} "${command} (${path})")
 endfunction()
 
+# Asks dpkg's database at once about every tool a release may run: those builds.table
+# says the builds need, as PATH finds them.
+function(prefetch_release_tools)
+    build_table_section(tools header rows)
+    set(files "")
+    foreach(row IN LISTS rows)
+        build_table_cells("${row}" cells)
+        list(GET cells 0 tool)
+        list(GET cells 2 needed)
+        unset(found)
+        if(NOT needed STREQUAL "build")
+            continue()
+        elseif(IS_ABSOLUTE "${tool}")
+            set(found "${tool}")
+        else()
+            find_program(found "${tool}" NO_CACHE NO_DEFAULT_PATH PATHS ENV PATH)
+        endif()
+        if(found AND EXISTS "${found}")
+            list(APPEND files "${found}")
+        endif()
+    endforeach()
+    debian_prefetch(${files})
+endfunction()
+
 # Stops unless each tool that writes bytes of this build's release files is what the
 # SBOM's formulation names, the package and its version, and as that package installed
 # it.
 function(check_release_tools)
+    prefetch_release_tools()
     set(sbom_file "${CREDIT_BANNER_NOTICES_DIR}/credit-banner.cdx.json")
     if(NOT EXISTS "${sbom_file}")
         stop_release("${sbom_file}, made when the executable is linked, is missing: link "

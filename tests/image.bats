@@ -201,7 +201,7 @@ copy_image() {
 
 @test "the checksum file beside the archive names it, and sha256sum -c accepts it" {
     local name=${image##*/}
-    [[ $(<"$image.sha256") =~ ^[0-9a-f]{64}\ \ ${name//./\\.}$ ]] || {
+    [[ $(<"$image.sha256") =~ ^[0-9a-f]{64}\ \ "$name"$ ]] || {
         echo "$image.sha256 holds:"
         cat "$image.sha256"
         return 1

@@ -404,6 +404,21 @@ changed_in_place() {
         "$case_dir/changed" "$file")
 }
 
+# The map as the linker writes it in French: its headings in the words of ld's own
+# catalog.
+map_in_french() {
+    local heading translated
+    map_with
+    for heading in "Archive member included to satisfy reference by file (symbol)" \
+        "Discarded input sections" "Memory Configuration" "Linker script and memory map"; do
+        translated=$(LC_ALL=fr_FR.UTF-8 LANGUAGE=fr gettext -d ld "$heading"$'\n\n')
+        translated=${translated%%$'\n'*}
+        HEADING=$heading TRANSLATED=$translated perl -pi -e 's/^\Q$ENV{HEADING}\E$/$ENV{TRANSLATED}/' \
+            "$case_dir/link/linker.map"
+    done
+    grep -q "^Membre d'archive" "$case_dir/link/linker.map" ||
+        case_skip="ld's French catalog is not installed, or gives the archive members' heading no French"
+}
 object_by_relative_path() {
     object_copy other.o
     map_with "LOAD ../other.o"
@@ -471,6 +486,7 @@ hostile_cases=$(
     cat <<'CASES'
 in_odd_path                same
 in_other_locale            same
+map_in_french              same
 empty_version              fails  gives the package [^ ]+ the version '', which is empty or malformed
 version_with_tab           fails  gives the package [^ ]+ the version '[^']*[[:cntrl:]]', which is empty or malformed
 version_with_blank         fails  gives the package [^ ]+ the version '[^']* 1', which is empty or malformed

@@ -99,7 +99,7 @@ archive_entries() {
     local packages=$BATS_TEST_TMPDIR/packages name
     make_release "$packages"
     for name in $BANNER_RELEASE_FILES; do
-        [[ $(<"$packages/$name.sha256") =~ ^[0-9a-f]{64}\ \ ${name//./\\.}$ ]] || {
+        [[ $(<"$packages/$name.sha256") =~ ^[0-9a-f]{64}\ \ "$name"$ ]] || {
             echo "$name.sha256 holds:"
             cat "$packages/$name.sha256"
             return 1

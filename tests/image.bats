@@ -129,7 +129,7 @@ index_platforms() {
 # the folder the names start with, if one is given, written as usr/.
 tar_entries() {
     TZ=UTC tar --list --verbose --full-time --gzip --file="$1" |
-        awk -v folder="${2-}" 'folder != "" { sub("^" folder, "usr/", $6) }
+        awk -v folder="${2-}" 'folder != "" && index($6, folder) == 1 { $6 = "usr/" substr($6, length(folder) + 1) }
             { print $1, $2, $3, $4, $5, $6 }' | LC_ALL=C sort -k6
 }
 

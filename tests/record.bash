@@ -5,8 +5,7 @@
 #   BANNER_EXE, BANNER_EMULATOR (its words joined by blanks), BANNER_PLATFORM (windows or
 #   linux), BANNER_BUILD, BANNER_KIND, BANNER_BUILD_DIR, BANNER_SOURCE_DIR, BANNER_VERSION,
 #   BANNER_VERSION_DATE, BANNER_RELEASED (yes or no), BANNER_RELEASE_FILES (by blanks),
-#   BANNER_RELEASE_TIME, BANNER_SOURCE_COMMIT, BANNER_RELEASE_LABEL,
-#   BANNER_CONFIGURED_SOURCE_DATE_EPOCH,
+#   BANNER_RELEASE_TIME, BANNER_SOURCE_COMMIT, BANNER_CONFIGURED_SOURCE_DATE_EPOCH,
 #   BANNER_NOTICES, BANNER_MAN_PAGE, BANNER_OBJECTS (by "|"), BANNER_DEB_ARCH,
 #   BANNER_RPM_ARCH, BANNER_ELF_CLASS, BANNER_BYTE_ORDER, BANNER_ELF_MACHINE,
 #   BANNER_PAGE_ALIGNMENT, BANNER_CPUS, BANNER_TO_TEST, and the tools CMAKE_COMMAND,
@@ -34,7 +33,6 @@ load_record() {
         @sh "BANNER_RELEASE_FILES=\(.release.files // [] | join(" "))",
         @sh "BANNER_RELEASE_TIME=\(.release.time // "")",
         @sh "BANNER_SOURCE_COMMIT=\(.release.commit // "")",
-        @sh "BANNER_RELEASE_LABEL=\(.release.label // "")",
         @sh "BANNER_CONFIGURED_SOURCE_DATE_EPOCH=\(.release.configured_source_date_epoch // "")",
         @sh "BANNER_NOTICES=\(.notices_dir)",
         @sh "BANNER_MAN_PAGE=\([.components.program[] | select(.path | endswith(".1")) | .source] | first // "")",

@@ -123,6 +123,18 @@ assert_quiet_failure() {
     assert_status "${1:-1}" && assert_empty "$err" && assert_workdir_untouched
 }
 
+# Prints the label the release of the source tree has, as git says of the tree now: the
+# version, followed by "+modified" where its tracked files differ from their commit.
+label_of_tree() {
+    local changes
+    if [[ ! -e $BANNER_SOURCE_DIR/.git ]]; then
+        echo "$BANNER_VERSION"
+        return
+    fi
+    changes=$(git -C "$BANNER_SOURCE_DIR" --no-optional-locks status --porcelain --untracked-files=no) || return
+    echo "$BANNER_VERSION${changes:++modified}"
+}
+
 # Fails, naming the Debian package that installs it as builds.table says, unless the
 # command is on PATH (or, for a path, the file is there).
 require_tool() {

@@ -6,9 +6,10 @@
 contract=$BATS_TEST_DIRNAME/fixtures/release-contract
 
 # Prints the rows of the given file of the contract, the blanks around each cell taken away
-# and the cells joined by "|", with the placeholders filled: <version> with the program's
-# version, as the build's record declares it, and each "<placeholder>=value" given after the
-# file with its value.
+# and the cells joined by "|", with the placeholders filled: <version> with the release's
+# label, as git says it of the source tree (label_of_tree: the version, marked "+modified"
+# where the tracked files differ from their commit), and each "<placeholder>=value" given
+# after the file with its value.
 contract_rows() {
     local file=$contract/$1
     shift
@@ -16,7 +17,7 @@ contract_rows() {
         echo "the release contract has no $file" >&2
         return 1
     }
-    awk -v fills="$(printf '%s\n' "<version>=${BANNER_VERSION:?}" "$@")" '
+    awk -v fills="$(printf '%s\n' "<version>=$(label_of_tree)" "$@")" '
         BEGIN {
             n = split(fills, pairs, "\n")
             for (i = 1; i <= n; i++) {

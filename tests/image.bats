@@ -6,8 +6,9 @@
 #
 #   bats tests/image.bats
 #
-# It reads the builds from builds.table, the version from the builds' CMake caches, and
-# the image from build/image; BANNER_IMAGE names another copy of that archive.
+# It reads the builds from builds.table, the version from the builds' CMake caches, the
+# release's label from git, and the image from build/image; BANNER_IMAGE names another
+# copy of that archive.
 
 bats_require_minimum_version 1.5.0
 
@@ -42,7 +43,18 @@ setup() {
     fi
     local first=${static_builds[0]%%|*}
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$source_dir/build/$first/CMakeCache.txt")
-    image=${BANNER_IMAGE:-$source_dir/build/image/credit-banner-$version-oci.tar}
+    # The release's label, as git says of the tree: the version, marked as modified where
+    # the tracked files differ from their commit; a tag holds '_' for its '+'.
+    local changes=""
+    if [[ -e $source_dir/.git ]]; then
+        changes=$(
+            for variable in $(compgen -e GIT_); do unset "$variable"; done
+            git -C "$source_dir" --no-optional-locks status --porcelain --untracked-files=no
+        ) || return
+    fi
+    label=$version${changes:++modified}
+    tag=${label//+/_}
+    image=${BANNER_IMAGE:-$source_dir/build/image/credit-banner-$label-oci.tar}
     if [[ -z $version || ! -f $image ]]; then
         echo "No image archive ${image##*/} for version '$version': run scripts/build-image first"
         return 1
@@ -122,7 +134,7 @@ index_platforms() {
 # the folder the names start with, if one is given, written as usr/.
 tar_entries() {
     TZ=UTC tar --list --verbose --full-time --gzip --file="$1" |
-        awk -v folder="${2-}" 'folder != "" { sub("^" folder, "usr/", $6) }
+        awk -v folder="${2-}" 'folder != "" && index($6, folder) == 1 { $6 = "usr/" substr($6, length(folder) + 1) }
             { print $1, $2, $3, $4, $5, $6 }' | LC_ALL=C sort -k6
 }
 
@@ -136,7 +148,7 @@ copy_image() {
     local row build machine platform emulator release folder layers
     for row in "${static_builds[@]}"; do
         IFS='|' read -r build machine platform emulator <<<"$row"
-        folder=credit-banner-$version-Linux-$machine/
+        folder=credit-banner-$label-Linux-$machine/
         release=$source_dir/build/$build/${folder%/}.tar.gz
         copy_image "$platform" "$build"
         layers=$(jq -er '.layers[].digest | sub("^sha256:"; "")' "$build/manifest.json")
@@ -164,20 +176,20 @@ copy_image() {
     )
     for row in "${static_builds[@]}"; do
         IFS='|' read -r build machine platform emulator <<<"$row"
-        release=$source_dir/build/$build/credit-banner-$version-Linux-$machine.tar.gz
+        release=$source_dir/build/$build/credit-banner-$label-Linux-$machine.tar.gz
         # The release time, as the archive's executable carries it.
         created=$(TZ=UTC tar --list --verbose --full-time --gzip --file="$release" |
             awk '$6 ~ /\/bin\/credit-banner$/ { print $4 "T" $5 "Z" }')
         # The licence of the same executable, as rpm reads it from the build's .rpm.
-        licence=$(rpm --query --package --queryformat '%{LICENSE}' "$source_dir/build/$build/credit-banner-$version-1."*.rpm)
-        expected=$(jq -n --arg version "$version" --arg revision "$revision" --arg created "$created" \
+        licence=$(rpm --query --package --queryformat '%{LICENSE}' "$source_dir/build/$build/credit-banner-$label-1."*.rpm)
+        expected=$(jq -n --arg version "$label" --arg revision "$revision" --arg created "$created" \
             --arg licence "$licence" '{
             "org.opencontainers.image.title": "credit-banner",
             "org.opencontainers.image.version": $version,
             "org.opencontainers.image.revision": $revision,
             "org.opencontainers.image.created": $created,
             "org.opencontainers.image.licenses": $licence,
-            "org.opencontainers.image.source": "pkg:generic/credit-banner@\($version)"}')
+            "org.opencontainers.image.source": "pkg:generic/credit-banner@\($version | @uri)"}')
         copy_image "$platform" "$build"
         annotations=$(jq '.annotations' "$build/manifest.json")
         jq -en --argjson expected "$expected" --argjson actual "$annotations" \
@@ -194,7 +206,7 @@ copy_image() {
 
 @test "the checksum file beside the archive names it, and sha256sum -c accepts it" {
     local name=${image##*/}
-    [[ $(<"$image.sha256") =~ ^[0-9a-f]{64}\ \ ${name//./\\.}$ ]] || {
+    [[ $(<"$image.sha256") =~ ^[0-9a-f]{64}\ \ "$name"$ ]] || {
         echo "$image.sha256 holds:"
         cat "$image.sha256"
         return 1
@@ -320,7 +332,7 @@ host_platform() {
 }
 
 @test "podman loads the archive, and the host's image prints the banner and exits 0" {
-    local host before name=localhost/credit-banner:$version
+    local host before name=localhost/credit-banner:$tag
     host=$(host_platform)
     [[ -n $host ]] || skip "no static build of builds.table is for this machine, $(uname -m)"
     use_podman_store host
@@ -340,7 +352,7 @@ host_platform() {
     before=$(machine_state)
     mkdir context
     cat >context/Containerfile <<EOF
-FROM localhost/credit-banner:$version AS credit-banner
+FROM localhost/credit-banner:$tag AS credit-banner
 FROM scratch
 COPY --from=credit-banner /usr/bin/credit-banner /usr/local/bin/credit-banner
 ENTRYPOINT ["/usr/local/bin/credit-banner"]

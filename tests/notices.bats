@@ -168,7 +168,7 @@ this_builds_runtimes() {
     facts=$(sbom_facts)
     echo "$facts"
     grep -qxF "timestamp $(date -u -d "@$BANNER_RELEASE_TIME" +%Y-%m-%dT%H:%M:%SZ)" <<<"$facts"
-    grep -qxF "product credit-banner $BANNER_VERSION" <<<"$facts"
+    grep -qxF "product credit-banner $(label_of_tree)" <<<"$facts"
 
     # Exactly the packages of the traced link, each at its installed version.
     [[ $(awk '$1 == "component" { print $2 }' <<<"$facts" | LC_ALL=C sort) == "$(traced_packages)" ]] || {
@@ -342,7 +342,9 @@ TOOLS
 
 # The hostile settings the notices step is run in, each set up by one of these functions:
 # they fill case_env with assignments for env and may rewrite case_record, the record of
-# the build's facts the step reads, or move case_output, the folder it writes into.
+# the build's facts the step reads, or move case_output, the folder it writes into; fill
+# case_prefix with a command that runs the step (in a mount namespace of its own, say);
+# or say in case_skip why the case cannot run here.
 
 # Puts a dpkg-query first on PATH that runs the real one and passes what it prints through
 # the given sed script.
@@ -373,6 +375,86 @@ with_input() {
     mv "$case_record.new" "$case_record"
 }
 
+# Gives the step a copy of the linker's map with the given lines added, in a folder of the
+# case's own where links stand for what the linker's folder holds: a relative path in the
+# map is taken from the map's folder, as the linker took it from the folder it ran in.
+map_with() {
+    local map entry
+    map=$(jq -r .map_file "$case_record")
+    mkdir -p "$case_dir/link"
+    for entry in "${map%/*}"/*; do
+        ln -s "$entry" "$case_dir/link/"
+    done
+    rm "$case_dir/link/linker.map"
+    cp "$map" "$case_dir/link/linker.map"
+    printf '%s\n' "$@" >>"$case_dir/link/linker.map"
+    with_input .map_file "$case_dir/link/linker.map"
+}
+# An object of the build's own, copied to the given path below the case's folder.
+object_copy() {
+    local objects
+    IFS='|' read -ra objects <<<"$BANNER_OBJECTS"
+    cp "${objects[0]}" "$case_dir/$1"
+}
+# Runs the step where the file is a changed copy of itself, in a mount namespace of its
+# own; that needs root.
+changed_in_place() {
+    local file
+    if ((EUID != 0)); then
+        case_skip="mounting a changed copy of $1 over it needs root"
+        return
+    fi
+    file=$(realpath "$1")
+    cp "$file" "$case_dir/changed"
+    printf 'changed' >>"$case_dir/changed"
+    # shellcheck disable=SC2016  # expanded by the shell that mounts it
+    case_prefix=(unshare --mount --propagation private -- sh -c 'mount --bind "$0" "$1" && shift && exec "$@"'
+        "$case_dir/changed" "$file")
+}
+
+# The map as the linker writes it in French: its headings in the words of ld's own
+# catalog.
+map_in_french() {
+    local heading translated
+    map_with
+    for heading in "Archive member included to satisfy reference by file (symbol)" \
+        "Discarded input sections" "Memory Configuration" "Linker script and memory map"; do
+        translated=$(LC_ALL=fr_FR.UTF-8 LANGUAGE=fr gettext -d ld "$heading"$'\n\n')
+        translated=${translated%%$'\n'*}
+        HEADING=$heading TRANSLATED=$translated perl -pi -e 's/^\Q$ENV{HEADING}\E$/$ENV{TRANSLATED}/' \
+            "$case_dir/link/linker.map"
+    done
+    grep -q "^Membre d'archive" "$case_dir/link/linker.map" ||
+        case_skip="ld's French catalog is not installed, or gives the archive members' heading no French"
+}
+object_by_relative_path() {
+    object_copy other.o
+    map_with "LOAD ../other.o"
+}
+input_missing() { map_with "LOAD ../missing.o"; }
+member_by_relative_path() {
+    object_copy member.o
+    ar rc "$case_dir/other.a" "$case_dir/member.o"
+    map_with "Archive member included to satisfy reference by file (symbol)" "" "../other.a(member.o)"
+}
+own_object_name_elsewhere() {
+    local objects
+    IFS='|' read -ra objects <<<"$BANNER_OBJECTS"
+    object_copy "${objects[0]##*/}"
+    ar rc "$case_dir/own.a" "$case_dir/${objects[0]##*/}"
+    map_with "Archive member included to satisfy reference by file (symbol)" "" "../own.a(${objects[0]##*/})"
+}
+linked_file_changed() { changed_in_place "$(cut -f2 "$BATS_FILE_TMPDIR/objects" | sed 's/(.*//' | head -n 1)"; }
+tool_changed() { changed_in_place "$(command -v touch)"; }
+release_tools_not_packaged() {
+    local tools=$case_dir/tools name
+    mkdir -p "$tools"
+    for name in tar zip; do
+        printf '#!/bin/sh\nexec %s "$@"\n' "$(command -v "$name")" >"$tools/$name"
+        chmod +x "$tools/$name"
+    done
+    case_env+=("PATH=$tools:$PATH")
+}
 empty_version() { fake_dpkg_query 's/^version=.*/version=/'; }
 version_with_tab() { fake_dpkg_query 's/^\(version=.*\)$/\1\t/'; }
 version_with_blank() { fake_dpkg_query 's/^version=\(.*\)$/version=\1 1/'; }
@@ -412,6 +494,7 @@ hostile_cases=$(
     cat <<'CASES'
 in_odd_path                same
 in_other_locale            same
+map_in_french              same
 empty_version              fails  gives the package [^ ]+ the version '', which is empty or malformed
 version_with_tab           fails  gives the package [^ ]+ the version '[^']*[[:cntrl:]]', which is empty or malformed
 version_with_blank         fails  gives the package [^ ]+ the version '[^']* 1', which is empty or malformed
@@ -427,6 +510,13 @@ release_time_not_a_number  fails  The release time must be a whole number of sec
 commit_malformed           fails  The release's commit must be a git commit's full hash, or empty, not 'HEAD'
 map_missing                fails  The linker's map .*no linker.map is missing
 record_broken              fails  is not a JSON object
+object_by_relative_path    fails  No Debian package holds .*/other\.o
+input_missing              fails  names .*/missing\.o as an input of credit-banner, which is not there
+member_by_relative_path    fails  No Debian package holds .*/other\.a
+own_object_name_elsewhere  fails  No Debian package holds .*/own\.a
+linked_file_changed        fails  linked into credit-banner, is not what the Debian package [^ ]+ installed: dpkg --verify
+tool_changed               fails  is not what the Debian package coreutils installed: dpkg --verify coreutils .*/touch
+release_tools_not_packaged fails  No Debian package holds .*/tools/(tar|zip)
 CASES
 )
 
@@ -436,18 +526,22 @@ CASES
         [[ -n $setup ]] || continue
         n=$((n + 1))
         case_dir=$BATS_TEST_TMPDIR/case-$n
-        case_env=()
+        case_env=() case_prefix=() case_skip=""
         case_output=$case_dir/notices
         mkdir -p "$case_output"
         case_record=$case_dir/record.json
         cp "$BANNER_RECORD" "$case_record"
         "$setup"
+        if [[ -n $case_skip ]]; then
+            echo "# $setup: skipped, $case_skip" >&3
+            continue
+        fi
         # Files of an earlier run, which a failure must not leave to pass for its own.
         for file in THIRD-PARTY-NOTICES.txt credit-banner.cdx.json copyright licence; do
             echo stale >"$case_output/$file"
         done
         local status=0
-        env "${case_env[@]}" "${CMAKE_COMMAND:-cmake}" -D "record=$case_record" \
+        "${case_prefix[@]}" env "${case_env[@]}" "${CMAKE_COMMAND:-cmake}" -D "record=$case_record" \
             -D "notices_output_dir=$case_output" -P "$notices_script" >"$case_dir.log" 2>&1 || status=$?
         if ! check_hostile_case "$outcome" "$message" "$status" "$case_output" "$case_dir.log"; then
             echo "--- $setup (status $status): the step said:"
@@ -475,4 +569,53 @@ check_hostile_case() {
         ls -A "$folder"
         return 1
     fi
+}
+
+# Each row: what is done to a build of the project's own, and whether the executable must
+# then be linked again: the notices are made anew exactly when it is.
+rebuilds='
+nothing               no
+touch_record          yes
+touch_object          yes
+'
+nothing() { :; }
+touch_record() { touch "$scratch_build/record.json"; }
+touch_object() {
+    local objects
+    IFS='|' read -ra objects <<<"$(jq -r '.objects | join("|")' "$scratch_build/record.json")"
+    touch "${objects[@]}"
+}
+
+# Prints the inode and change time of the executable and of each of the four notices.
+link_products() {
+    stat -c '%i %.9Z' "$(jq -r .executable "$scratch_build/record.json")"
+    stat -c '%i %.9Z' "$scratch_build"/notices/{THIRD-PARTY-NOTICES.txt,credit-banner.cdx.json,copyright,licence}
+}
+
+@test "the notices are made by each link, from what it found, and never without one" {
+    local change linked before after relinked remade
+    scratch_build=$BATS_TEST_TMPDIR/build
+    "${CMAKE_COMMAND:-cmake}" -S "$BANNER_SOURCE_DIR" -B "$scratch_build" -G "Unix Makefiles" \
+        -D "CREDIT_BANNER_BUILD=$BANNER_BUILD" -D CMAKE_BUILD_TYPE=Release >"$scratch_build.log" 2>&1 &&
+        "${CMAKE_COMMAND:-cmake}" --build "$scratch_build" >>"$scratch_build.log" 2>&1 || {
+        cat "$scratch_build.log"
+        return 1
+    }
+    while read -r change linked; do
+        [[ -n $change ]] || continue
+        before=$(link_products)
+        "$change"
+        "${CMAKE_COMMAND:-cmake}" --build "$scratch_build" >"$scratch_build.log" 2>&1 || {
+            cat "$scratch_build.log"
+            return 1
+        }
+        after=$(link_products)
+        relinked=no remade=no
+        [[ $(head -n 1 <<<"$before") == "$(head -n 1 <<<"$after")" ]] || relinked=yes
+        [[ $(tail -n +2 <<<"$before") == "$(tail -n +2 <<<"$after")" ]] || remade=yes
+        [[ $relinked == "$linked" && $remade == "$linked" ]] || {
+            echo "after $change: linked again: $relinked, notices made anew: $remade; both should be $linked"
+            return 1
+        }
+    done <<<"$rebuilds"
 }

@@ -11,8 +11,9 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
 # The hostile conditions, each set up by one of these functions: they fill case_env with
 # assignments for env, case_options with options for cpack and case_folder with the
 # folder to package into, and may name in case_keeps a file that must be left as it is,
-# in case_absent one that must not come to be, and in case_build another build folder of
-# the same build to package (see own_build).
+# in case_absent one that must not come to be, in case_build another build folder of the
+# same build to package (see own_build), in case_prefix a command that runs cpack (in a
+# mount namespace of its own, say), and in case_skip why the case cannot run here.
 
 # A folder holding links to the system's commands except the given ones, which the case
 # gets as its whole PATH.
@@ -43,6 +44,43 @@ also_fake_tool() {
 reading_clean_copy() {
     printf 'for a; do shift; case $a in *%s) set -- "$@" %q ;; *) set -- "$@" "$a" ;; esac; done
 exec %q "$@"' "$1" "$2" "$(command -v "$3")"
+}
+
+# Puts a script first on the case's PATH, named after the given tool, that runs the tool
+# with the given arguments in place of another: "-z9 -z0", say.
+rewriting_tool() {
+    local tool=$1 from=$2 real
+    shift 2
+    real=$(command -v "$tool")
+    fake_tool "$tool" "for argument do
+    shift
+    if [ \"\$argument\" = '$from' ]; then set -- \"\$@\" $(printf "'%s' " "$@"); else set -- \"\$@\" \"\$argument\"; fi
+done
+exec $real \"\$@\""
+}
+
+# Runs cpack where the given command is a changed copy of its file, in a mount namespace
+# of its own; that needs root.
+changed_in_place() {
+    local file
+    if ((EUID != 0)); then
+        case_skip="mounting a changed $1 over its file needs root"
+        return
+    fi
+    file=$(realpath "$(command -v "$1")")
+    cp "$file" "$case_folder-changed"
+    printf 'changed' >>"$case_folder-changed"
+    case_prefix=(unshare --mount --propagation private -- sh -c 'mount --bind "$0" "$1" && shift && exec "$@"'
+        "$case_folder-changed" "$file")
+}
+
+# Puts a git first on the case's PATH that runs the real one but prints the given lines
+# for `git log`.
+git_logging() {
+    local lines=$1
+    [[ -e $BANNER_SOURCE_DIR/.git ]] || case_skip="the source tree has no .git"
+    fake_tool git "for argument do [ \"\$argument\" = log ] && { printf '$lines'; exit 0; }; done
+exec $(command -v git) \"\$@\""
 }
 
 # Writes a CMake script of the given body, for cpack to run.
@@ -281,7 +319,6 @@ with_cmake_command_replaced() {
 file(APPEND "${licences}" "changed")')")
 }
 with_tool_variable_given() {
-    fake_tool gzip 'exec /usr/bin/gzip "$@"'
     printf '#!/bin/sh
 exec /usr/bin/gzip -1 -n
 ' >"$case_folder-fastest-gzip"
@@ -342,6 +379,23 @@ with_packaging_step_emptied() {
     case_options+=(-D CPACK_EXTERNAL_PACKAGE_SCRIPT= -D CPACK_EXTERNAL_ENABLE_STAGING=OFF)
 }
 without_project_settings() { case_options+=(-D CPACK_PROJECT_CONFIG_FILE=); }
+# Each writes other bytes than its package's tool, and runs it.
+with_deb_uncompressed() { rewriting_tool dpkg-deb -z9 -z0; }
+with_rpm_payload_gzip() { rewriting_tool rpmbuild "_binary_payload w9.xzdio" "_binary_payload w1.gzdio"; }
+with_tar_posix() { rewriting_tool tar --format=gnu --format=posix; }
+with_gzip_rsyncable() { rewriting_tool gzip --best --best --rsyncable; }
+with_zip_fastest() { rewriting_tool zip -9 -1; }
+with_tar_changed_in_place() { changed_in_place tar; }
+with_zip_changed_in_place() { changed_in_place zip; }
+with_git_at_another_commit() { git_logging '1111111111111111111111111111111111111111\n1500000000\n'; }
+with_git_failing() {
+    [[ -e $BANNER_SOURCE_DIR/.git ]] || case_skip="the source tree has no .git"
+    fake_tool git 'echo "fatal: not a git repository" >&2; exit 128'
+}
+without_git() {
+    [[ -e $BANNER_SOURCE_DIR/.git ]] || case_skip="the source tree has no .git"
+    tools_except git
+}
 as_txz() { case_options+=(-G TXZ); }
 as_zip() { case_options+=(-G ZIP); }
 
@@ -368,34 +422,44 @@ with_tape                          *.tar.gz  same
 with_built_packages_given          all       same
 with_checksum_asked                all       same
 with_cmake_command_replaced        all       fails  is not
-with_gzip_at_its_fastest           *.tar.gz  fails  does not begin as GNU gzip --best --no-name
+with_gzip_at_its_fastest           *.tar.gz  fails  No Debian package holds
 with_folder_at_a_release_name      all       fails  A folder stands where cpack would write
 with_temporary_directory_given     all       same
-with_scratch_given                 *.deb     fails  dpkg-deb failed (2)
+with_scratch_given                 *.deb     fails  No Debian package holds
 with_tmpdir_expanded_by_rpm        *.rpm     fails  rpmbuild cannot work below
 without_gzip                       *.tar.gz  fails  gzip is not on PATH; the release of
-with_tar_not_gnu                   *.tar.gz  fails  is not GNU tar
-with_gzip_failing_part_way         *.tar.gz  fails  gzip failed (
-with_gzip_not_gnu                  *.tar.gz  fails  is not GNU gzip
-with_gzip_adding_bytes             *.tar.gz  fails  with /
+with_tar_not_gnu                   *.tar.gz  fails  No Debian package holds
+with_gzip_failing_part_way         *.tar.gz  fails  No Debian package holds
+with_gzip_not_gnu                  *.tar.gz  fails  No Debian package holds
+with_gzip_adding_bytes             *.tar.gz  fails  No Debian package holds
 without_dpkg_deb                   *.deb     fails  dpkg-deb is not on PATH
-with_dpkg_deb_failing              *.deb     fails  dpkg-deb: out of space
+with_dpkg_deb_failing              *.deb     fails  No Debian package holds
 without_rpmbuild                   *.rpm     fails  rpmbuild is not on PATH
 without_zip                        *.zip     fails  zip is not on PATH
-with_zip_not_infozip               *.zip     fails  is not Info-ZIP
-with_zip_failing                   *.zip     fails  zip failed (3)
-with_zip_keeping_owners            *.zip     fails  keeps extra fields
+with_zip_not_infozip               *.zip     fails  No Debian package holds
+with_zip_failing                   *.zip     fails  No Debian package holds
+with_zip_keeping_owners            *.zip     fails  No Debian package holds
 without_unzip                      *.zip     fails  unzip is not on PATH
 without_wixl                       *.msi     fails  wixl is not on PATH
-with_wixl_failing                  *.msi     fails  wixl: out of space
-with_wixl_writing_no_msi           *.msi     fails  msibuild failed (1)
+with_wixl_failing                  *.msi     fails  No Debian package holds
+with_wixl_writing_no_msi           *.msi     fails  No Debian package holds
 without_msibuild                   *.msi     fails  msibuild is not on PATH
-with_msibuild_doing_nothing        *.msi     fails  do not say: Revision number (UUID):
+with_msibuild_doing_nothing        *.msi     fails  No Debian package holds
 without_msiinfo                    *.msi     fails  msiinfo is not on PATH
 without_msiextract                 *.msi     fails  msiextract is not on PATH
 without_cabextract                 *.msi     fails  cabextract is not on PATH
 without_faketime                   *.msi     fails  faketime is not on PATH
-with_clock_not_stopped             *.msi     fails  do not say: Created:
+with_clock_not_stopped             *.msi     fails  No Debian package holds
+with_deb_uncompressed              *.deb     fails  No Debian package holds
+with_rpm_payload_gzip              *.rpm     fails  No Debian package holds
+with_tar_posix                     *.tar.gz  fails  No Debian package holds
+with_gzip_rsyncable                *.tar.gz  fails  No Debian package holds
+with_zip_fastest                   *.zip     fails  No Debian package holds
+with_tar_changed_in_place          *.tar.gz  fails  is not what the Debian package tar installed
+with_zip_changed_in_place          *.zip     fails  is not what the Debian package zip installed
+with_git_at_another_commit         all       fails  was configured at commit
+with_git_failing                   all       fails  git cannot say which commit
+without_git                        all       fails  git is not installed
 another_builds_install             all       fails  does not hold what this build releases
 moved_tree                         all       fails  is not there
 with_extra_directory               all       same
@@ -417,11 +481,11 @@ with_compiler_flags_given          all       unread is built as its release is: 
 with_linker_flags_in_environment   all       unread is built as its release is: not with LDFLAGS=-Wl,--build-id in the environment
 with_record_of_another_arch        all       fails  record gives
 with_record_of_another_build       all       fails  is not for
-with_dpkg_deb_lying                *.deb     fails  says Architecture
-with_tar_lying                     *.tar.gz  fails  read back, does not hold what this build releases
-with_tar_lying_about_a_file        *.tar.gz  fails  The files of credit-banner-
-with_zip_lying                     *.zip     fails  read back, does not hold what this build releases
-with_rpmbuild_lying                *.rpm     fails  says LICENSE
+with_dpkg_deb_lying                *.deb     fails  No Debian package holds
+with_tar_lying                     *.tar.gz  fails  No Debian package holds
+with_tar_lying_about_a_file        *.tar.gz  fails  No Debian package holds
+with_zip_lying                     *.zip     fails  No Debian package holds
+with_rpmbuild_lying                *.rpm     fails  No Debian package holds
 with_toplevel_directory_given      all       same
 with_temporary_install_directory_given all   same
 with_temporary_package_file_given  all       same
@@ -441,6 +505,7 @@ applies_here() {
 
 @test "in hostile conditions, cpack makes the same release or fails, saying why, and leaves none" {
     local reference=$BATS_TEST_TMPDIR/reference setup formats outcome message n=0 running=0 failed
+    no_prefix
     run_cpack "$reference" "$BANNER_BUILD_DIR" -- || {
         cat "$reference.log"
         return 1
@@ -468,6 +533,7 @@ applies_here() {
     done <<<"$hostile_cases"
     wait
     ((n > 0))
+    find "$BATS_TEST_TMPDIR" -maxdepth 1 -name 'case-*.skipped' -exec cat {} + >&3
     failed=$(find "$BATS_TEST_TMPDIR" -maxdepth 1 -name 'case-*.failed' | sort -V)
     for setup in $failed; do
         cat "${setup%.failed}.result"
@@ -480,8 +546,13 @@ applies_here() {
 run_hostile_case() {
     local n=$1 setup=$2 outcome=$3 message=$4 reference=$5 status=0
     case_env=() case_options=() case_folder=$BATS_TEST_TMPDIR/case-$n case_keeps="" case_absent=""
-    case_build=$BANNER_BUILD_DIR
+    case_build=$BANNER_BUILD_DIR case_skip=""
+    no_prefix
     "$setup"
+    if [[ -n $case_skip ]]; then
+        echo "# $setup: skipped, $case_skip" >"$BATS_TEST_TMPDIR/case-$n.skipped"
+        return
+    fi
     mkdir -p "$case_folder"
     leave_stale_release "$case_folder"
     run_cpack "$case_folder" "$case_build" "${case_env[@]}" -- "${case_options[@]}" || status=$?
@@ -497,9 +568,12 @@ run_hostile_case() {
     fi
 }
 
+# A case runs cpack itself, unless it says otherwise.
+no_prefix() { case_prefix=(); }
+
 # Runs cpack on the build in the second folder given into the first, with the given
-# assignments for env, then "--" and options for cpack; its output goes to the first
-# folder's log.
+# assignments for env, then "--" and options for cpack, by the case's prefix command; its
+# output goes to the first folder's log.
 run_cpack() {
     local folder=$1 build=$2 assignments=()
     shift 2
@@ -508,8 +582,8 @@ run_cpack() {
         shift
     done
     shift
-    env "${assignments[@]}" "${CPACK_COMMAND:-cpack}" --config "$build/CPackConfig.cmake" \
-        -B "$folder" "$@" >"$folder.log" 2>&1
+    "${case_prefix[@]}" env "${assignments[@]}" "${CPACK_COMMAND:-cpack}" \
+        --config "$build/CPackConfig.cmake" -B "$folder" "$@" >"$folder.log" 2>&1
 }
 
 # An earlier run's release files, which a failure must not leave to pass for its own.

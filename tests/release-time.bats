@@ -195,3 +195,139 @@ unrecorded_commits='
         }
     done <<<"$unrecorded_commits"
 }
+
+@test "the script says a tree whose tracked files differ from its commit is modified" {
+    local checkout commit
+    checkout=$(one_commit_tree 1500000000)
+    echo one >"$checkout/file"
+    git -C "$checkout" add file
+    GIT_COMMITTER_DATE="@1500000000 +0000" git -C "$checkout" -c user.name=packager -c user.email=p@example.org \
+        commit -q -m "a file"
+    commit=$(git -C "$checkout" rev-parse HEAD)
+    echo untracked >"$checkout/other"
+    release_time "$checkout" -u SOURCE_DATE_EPOCH
+    [[ $status -eq 0 && $dated == "1500000000 $commit" ]] || {
+        echo "an untracked file: status $status, printed: $dated"
+        return 1
+    }
+    echo two >"$checkout/file"
+    release_time "$checkout" -u SOURCE_DATE_EPOCH
+    [[ $status -eq 0 && $dated == "1500000000 $commit modified" ]] || {
+        echo "an edit: status $status, printed: $dated"
+        return 1
+    }
+    git -C "$checkout" add file
+    release_time "$checkout" -u SOURCE_DATE_EPOCH
+    [[ $status -eq 0 && $dated == "1500000000 $commit modified" ]] || {
+        echo "a staged edit: status $status, printed: $dated"
+        return 1
+    }
+}
+
+# A build of a copy of the project, with a history of its own: each shape of a change to
+# its checkout is made in turn, and then cpack must refuse to release the tree as the
+# build recorded it, or not be asked (-), and a build must configure it again, so that its
+# record names the commit, time and label that git gives the tree now. Each row acts on the
+# tree as the rows above left it; in_worktree moves the build to a worktree of that history.
+checkout_shapes='
+new_commit               refuses
+pack_refs                -
+new_commit               refuses
+switch_to_older_branch   refuses
+detach_head              refuses
+new_commit               refuses
+uncommitted_edit         refuses
+undo_edit                -
+staged_edit              refuses
+commit_edit              refuses
+in_worktree              -
+new_commit               refuses
+pack_refs                -
+new_commit               refuses
+uncommitted_edit         refuses
+'
+
+commit_all() {
+    git -C "$project" -c user.name=packager -c user.email=p@example.org commit -q --allow-empty -a -m "$1"
+}
+# A commit of the same files: only git's own files change.
+new_commit() { commit_all "a commit"; }
+pack_refs() { git -C "$project" pack-refs --all; }
+switch_to_older_branch() { git -C "$project" switch -q older; }
+detach_head() { git -C "$project" switch -q --detach main; }
+uncommitted_edit() { echo "an edit" >>"$project/LICENSE"; }
+undo_edit() { git -C "$project" checkout -q -- LICENSE; }
+staged_edit() {
+    echo "a staged edit" >>"$project/LICENSE"
+    git -C "$project" add LICENSE
+}
+commit_edit() { commit_all "the edit"; }
+in_worktree() {
+    git -C "$project" worktree add -q -b side "$BATS_TEST_TMPDIR/worktree" older
+    project=$BATS_TEST_TMPDIR/worktree
+    configure_copy
+}
+
+configure_copy() {
+    build=$project/build/$BANNER_BUILD
+    mkdir -p "$build"
+    env -u SOURCE_DATE_EPOCH "${CMAKE_COMMAND:-cmake}" -S "$project" -B "$build" -G "Unix Makefiles" \
+        -D "CREDIT_BANNER_BUILD=$BANNER_BUILD" -D CMAKE_BUILD_TYPE=Release >"$build.log" 2>&1 || {
+        cat "$build.log"
+        return 1
+    }
+}
+
+# Succeeds when the build's record names what git says of the tree: its commit, that
+# commit's time, and the version, marked as modified where the tracked files differ.
+record_is_tree() {
+    local recorded expected changes
+    recorded=$(jq -r '[.release.commit, .release.time, .release.label] | join(" ")' "$build/record.json")
+    changes=$(git -C "$project" status --porcelain --untracked-files=no)
+    expected="$(git -C "$project" log -1 --format='%H %ct') $(jq -r .version "$build/record.json")${changes:++modified}"
+    [[ $recorded == "$expected" ]] || {
+        echo "the record names '$recorded', git says '$expected'"
+        return 1
+    }
+}
+
+@test "each change of the checkout is built anew, or cpack refuses to release it" {
+    change_checkout_in_each_shape
+}
+
+change_checkout_in_each_shape() {
+    local shape cpack_must status
+    project=$BATS_TEST_TMPDIR/project
+    mkdir "$project"
+    (cd "$BANNER_SOURCE_DIR" && git ls-files -z | tar --null --files-from=- -cf -) | tar -xf - -C "$project"
+    git -C "$project" init -q -b main
+    git -C "$project" add -A
+    commit_all "the project"
+    git -C "$project" branch older
+    new_commit
+    configure_copy
+    record_is_tree
+    while read -r shape cpack_must; do
+        [[ -n $shape ]] || continue
+        "$shape"
+        if [[ $cpack_must == refuses ]]; then
+            status=0
+            "${CPACK_COMMAND:-cpack}" --config "$build/CPackConfig.cmake" -B "$build/out" >"$build/cpack.log" 2>&1 ||
+                status=$?
+            if ((status == 0)) || ! tr -s ' \n' '  ' <"$build/cpack.log" | grep -q "configure .* again" ||
+                [[ -n $(find "$build/out" -name 'credit-banner?*' -print -quit) ]]; then
+                echo "after $shape, cpack (status $status) did not refuse, saying to configure again:"
+                cat "$build/cpack.log"
+                return 1
+            fi
+        fi
+        "${CMAKE_COMMAND:-cmake}" --build "$build" --target cmake_check_build_system >"$build.log" 2>&1 || {
+            cat "$build.log"
+            return 1
+        }
+        record_is_tree || {
+            echo "after $shape, the build was not configured again"
+            return 1
+        }
+    done <<<"$checkout_shapes"
+}

@@ -47,8 +47,9 @@ endfunction()
 # PROJECT_NAME, PROJECT_VERSION, PROJECT_DESCRIPTION, PROJECT_SOURCE_DIR,
 # PROJECT_BINARY_DIR, CREDIT_BANNER_BUILD, CREDIT_BANNER_ARCH, CREDIT_BANNER_RPM,
 # CREDIT_BANNER_MAINTAINER, CREDIT_BANNER_VERSION_DATE, CREDIT_BANNER_RELEASE_TIME,
-# CREDIT_BANNER_SOURCE_COMMIT, CREDIT_BANNER_NOTICES_DIR, release_formats, release_file_names,
-# release_archive_folder, release_components, and release_files_<component> for each
+# CREDIT_BANNER_SOURCE_COMMIT, CREDIT_BANNER_RELEASE_LABEL, CREDIT_BANNER_NOTICES_DIR,
+# release_formats, release_file_names, release_archive_folder, release_components, and
+# release_files_<component> for each
 # component, its files as "<path>|<mode>|<the build's file>".
 macro(load_release_record file)
     read_record("${file}")
@@ -58,7 +59,8 @@ macro(load_release_record file)
             "CREDIT_BANNER_BUILD|build;build" "CREDIT_BANNER_ARCH|build;arch"
             "CREDIT_BANNER_RPM|build;rpm" "CREDIT_BANNER_MAINTAINER|maintainer"
             "CREDIT_BANNER_VERSION_DATE|version_date" "CREDIT_BANNER_RELEASE_TIME|release;time"
-            "CREDIT_BANNER_SOURCE_COMMIT|release;commit" "release_formats|release;formats"
+            "CREDIT_BANNER_SOURCE_COMMIT|release;commit"
+            "CREDIT_BANNER_RELEASE_LABEL|release;label" "release_formats|release;formats"
             "release_file_names|release;files" "release_archive_folder|release;archive_folder"
             "CREDIT_BANNER_NOTICES_DIR|notices_dir")
         string(FIND "${_record_pair}" "|" _record_separator)

@@ -1,11 +1,13 @@
 # Configures the release of a build whose row in builds.table names release formats: checks
-# the settings it is built with (release-settings.cmake), dates it, wires the notices step,
-# writes the Debian changelog, and sets up cpack. CPack's External generator stages the
-# install of every component into one tree; the project's own step,
-# cmake/release/make-release.cmake, checks that tree against the build's record, makes each
-# release file of the build from it once, reads each back, and writes the checksums.
-# `cpack --preset <build>` runs it.
-# Sets CREDIT_BANNER_RELEASE_TIME and CREDIT_BANNER_SOURCE_COMMIT for the record.
+# the settings it is built with (release-settings.cmake), dates and labels it, names its
+# release files (release-names.cmake), writes the Debian changelog, and sets up cpack (the
+# notices step is wired where the executable is defined, by notices.cmake). CPack's
+# External generator stages the install of every component into one tree; the project's
+# own step, cmake/release/make-release.cmake, checks that tree against the build's record,
+# makes each release file of the build from it once, reads each back, and writes the
+# checksums. `cpack --preset <build>` runs it.
+# Sets CREDIT_BANNER_RELEASE_TIME, CREDIT_BANNER_SOURCE_COMMIT and CREDIT_BANNER_RELEASE_LABEL
+# for the record.
 if(NOT CREDIT_BANNER_FORMATS)
     return()
 endif()
@@ -16,12 +18,18 @@ set(CREDIT_BANNER_MAINTAINER "the credit-banner authors <credit-banner@users.nor
 
 include(${CMAKE_CURRENT_LIST_DIR}/release-time.cmake)
 release_time_of(${PROJECT_SOURCE_DIR} ${CREDIT_BANNER_VERSION_DATE}
-    CREDIT_BANNER_RELEASE_TIME CREDIT_BANNER_SOURCE_COMMIT history_files)
+    CREDIT_BANNER_RELEASE_TIME CREDIT_BANNER_SOURCE_COMMIT history_files source_modified)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${history_files})
 message(STATUS "The release is dated ${CREDIT_BANNER_RELEASE_TIME}")
-
-# The licence notices, SBOM and copyright file of the code linked in from the toolchain.
-include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
+# The release's label: its version, or, made from tracked files that differ from their
+# commit, the version marked as modified, so that it never passes for the commit's own.
+# The release files are named with it, and the packages and the SBOM give it as their
+# version; '+' is allowed there by dpkg and rpm alike.
+set(CREDIT_BANNER_RELEASE_LABEL ${PROJECT_VERSION})
+if(source_modified)
+    string(APPEND CREDIT_BANNER_RELEASE_LABEL "+modified")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/release-names.cmake)
 
 # The Debian changelog: one entry, for this version, on the version's date.
 if("deb" IN_LIST CREDIT_BANNER_RELEASE_FORMATS)

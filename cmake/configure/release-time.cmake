@@ -7,12 +7,12 @@
 # placeholder, stops the configuration: its release would silently get another date, and
 # so other bytes, than the published one.
 #
-# Included by the project, it sets CREDIT_BANNER_RELEASE_TIME and
-# CREDIT_BANNER_SOURCE_COMMIT (empty where no commit is known). Run as a script,
+# Included by the project, it gives release_time_of(). Run as a script,
 #   cmake -D source_dir=DIR -D version_date=YYYY-MM-DD -P release-time.cmake
-# it prints the two on one line, the time first, or fails saying why.
+# it prints the time and the commit on one line, then "modified" where the tracked files
+# differ from the commit, or fails saying why.
 include(${CMAKE_CURRENT_LIST_DIR}/../common/time.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/../common/build-table.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../common/git-checkout.cmake)
 
 # A zip entry keeps its time as 32-bit Unix time and as a DOS date, which starts in 1980.
 set(earliest_release_time 315532800) # 1980-01-01 00:00:00 UTC
@@ -26,29 +26,6 @@ function(check_release_time time origin)
             "${earliest_release_time} (1980-01-01) to ${latest_release_time} (2038-01-19 "
             "03:14:07 UTC), which every release format can hold, not '${time}'")
     endif()
-endfunction()
-
-# Runs git on the source tree alone: none of the builder's GIT_* variables may point it
-# at another repository, index or object store.
-function(git_in_source_tree source_dir result output)
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E environment
-        OUTPUT_VARIABLE environment)
-    string(REGEX MATCHALL "(^|\n)GIT_[A-Za-z0-9_]*=" git_variables "${environment}")
-    set(unset_options "")
-    foreach(variable IN LISTS git_variables)
-        string(REGEX REPLACE "^\n|=$" "" variable "${variable}")
-        list(APPEND unset_options "--unset=${variable}")
-    endforeach()
-    execute_process(
-        COMMAND "${CMAKE_COMMAND}" -E env ${unset_options}
-            "${GIT_EXECUTABLE}" -C "${source_dir}" ${ARGN}
-        RESULT_VARIABLE status
-        OUTPUT_VARIABLE out
-        ERROR_VARIABLE out
-        OUTPUT_STRIP_TRAILING_WHITESPACE
-        ERROR_STRIP_TRAILING_WHITESPACE)
-    set(${result} "${status}" PARENT_SCOPE)
-    set(${output} "${out}" PARENT_SCOPE)
 endfunction()
 
 function(stop_unread_history source_dir reason)
@@ -91,11 +68,13 @@ function(exported_commit_of source_dir commit time)
     endif()
 endfunction()
 
-# Sets <time> and <commit> for the source tree, and <depends> to the files whose change
-# makes them other.
-function(release_time_of source_dir version_date time commit depends)
+# Sets <time> and <commit> for the source tree, <depends> to the files of its checkout
+# whose change makes them other, and <modified> to whether its tracked files differ from
+# the commit (empty and FALSE without history).
+function(release_time_of source_dir version_date time commit depends modified)
     set(${commit} "" PARENT_SCOPE)
     set(${depends} "" PARENT_SCOPE)
+    set(${modified} FALSE PARENT_SCOPE)
     if(NOT EXISTS "${source_dir}/.git")
         exported_commit_of("${source_dir}" exported_commit exported_time)
         set(${commit} "${exported_commit}" PARENT_SCOPE)
@@ -113,49 +92,19 @@ function(release_time_of source_dir version_date time commit depends)
             set(${time} ${version_time} PARENT_SCOPE)
         endif()
     else()
-        find_program(GIT_EXECUTABLE git NO_CACHE NO_DEFAULT_PATH PATHS ENV PATH)
-        if(NOT GIT_EXECUTABLE)
-            build_table_tool_package(git package)
-            stop_unread_history("${source_dir}" "git is not installed (Debian package: ${package})")
+        git_checkout_state("${source_dir}" checkout)
+        if(NOT checkout_error STREQUAL "")
+            stop_unread_history("${source_dir}" "${checkout_error}")
         endif()
-        # Only the tree's own history counts, never that of a folder above it.
-        git_in_source_tree("${source_dir}" status top_level rev-parse --show-toplevel)
-        if(NOT status EQUAL 0)
-            stop_unread_history("${source_dir}" "${top_level}")
+        set(commit_time ${checkout_time})
+        set(${commit} ${checkout_commit} PARENT_SCOPE)
+        set(${modified} ${checkout_modified} PARENT_SCOPE)
+        set(${depends} "${checkout_depends}" PARENT_SCOPE)
+        if(checkout_modified)
+            message(WARNING "The tracked files of ${source_dir} differ from commit "
+                "${checkout_commit}: a release made now is labelled as modified, and "
+                "cannot pass for the commit's. Commit the change to release the commit.")
         endif()
-        file(REAL_PATH "${source_dir}" real_source_dir)
-        if(NOT top_level STREQUAL real_source_dir)
-            stop_unread_history("${source_dir}" "git finds the repository of ${top_level} instead")
-        endif()
-        git_in_source_tree("${source_dir}" status commit_and_time log -1 --format=%H%n%ct)
-        if(NOT status EQUAL 0 OR NOT commit_and_time MATCHES "^([0-9a-f]+)\n(.*)$")
-            stop_unread_history("${source_dir}" "${commit_and_time}")
-        endif()
-        set(commit_hash ${CMAKE_MATCH_1})
-        set(commit_time "${CMAKE_MATCH_2}")
-        set(${commit} ${commit_hash} PARENT_SCOPE)
-        git_in_source_tree("${source_dir}" status changed status --porcelain --untracked-files=no)
-        if(status EQUAL 0 AND NOT changed STREQUAL "")
-            message(WARNING "The tracked files of ${source_dir} differ from commit ${commit_hash}, "
-                "which a release made now names as the commit it is made from: commit them "
-                "first, or such a release cannot be made again from its commit.")
-        endif()
-        # A new commit, or another branch checked out, changes these.
-        set(history_files HEAD packed-refs)
-        git_in_source_tree("${source_dir}" status branch symbolic-ref -q HEAD)
-        if(status EQUAL 0)
-            list(APPEND history_files ${branch})
-        endif()
-        git_in_source_tree("${source_dir}" status paths rev-parse --path-format=absolute
-            --git-path ${history_files})
-        string(REPLACE "\n" ";" paths "${paths}")
-        set(existing "")
-        foreach(path IN LISTS paths)
-            if(EXISTS "${path}")
-                list(APPEND existing "${path}")
-            endif()
-        endforeach()
-        set(${depends} "${existing}" PARENT_SCOPE)
         if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
             check_release_time("${commit_time}" "The last commit's time")
             set(${time} ${commit_time} PARENT_SCOPE)
@@ -168,6 +117,10 @@ function(release_time_of source_dir version_date time commit depends)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-    release_time_of("${source_dir}" "${version_date}" time commit depends)
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${time} ${commit}")
+    release_time_of("${source_dir}" "${version_date}" time commit depends modified)
+    set(line "${time} ${commit}")
+    if(modified)
+        string(APPEND line " modified")
+    endif()
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${line}")
 endif()

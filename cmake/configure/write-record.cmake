@@ -1,8 +1,8 @@
 # Writes build/<build>/record.json, the one record of the build, when it is configured:
 # its row of builds.table, its version and date, and for a released build the release's
-# time and commit, formats and files; each component's files, with their modes and the
-# build's files they are; where the build keeps its executable, objects, linker map and
-# notices; and the tools it was configured with. The notices step, the packaging step,
+# time, commit and label, formats and files; each component's files, with their modes and
+# the build's files they are; where the build keeps its executable, objects, linker map
+# and notices; and the tools it was configured with. The notices step, the packaging step,
 # the tests (CTest names the record in BANNER_RECORD) and scripts/build-image read it,
 # and nothing else writes any of it down.
 include(${CMAKE_CURRENT_LIST_DIR}/../common/json.cmake)
@@ -61,6 +61,7 @@ if(CREDIT_BANNER_FORMATS)
     record_set(release RAW "{}")
     record_set(release time RAW "${CREDIT_BANNER_RELEASE_TIME}")
     record_set(release commit "${CREDIT_BANNER_SOURCE_COMMIT}")
+    record_set(release label "${CREDIT_BANNER_RELEASE_LABEL}")
     record_set(release configured_source_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
     json_array(formats ${CREDIT_BANNER_RELEASE_FORMATS})
     record_set(release formats RAW "${formats}")

@@ -1,33 +1,66 @@
 # Reads which objects the linker took into the executable, from its map, and which source
 # file each one was compiled from, where the object names it.
 
-# Sets <result> to the objects the linker took from outside the build folder: each object
-# file it loaded whole, as its path, and each archive member, as "<archive>(<member>)".
-function(linked_objects map_file build_dir result)
+# Sets <result> to the objects the linker took in besides the build's own (the objects of
+# the executable's sources, which the record names, whole or as members of the archive
+# CMake makes of them in the build folder): each object file it loaded whole, as its
+# path, and each archive member, as "<archive>(<member>)". Paths are as the linker found
+# them, from the folder it ran in, where the map is, and so are relative ones. An input
+# that is not there stops the step: nothing the map names goes unaccounted for.
+function(linked_objects map_file build_dir own_objects result)
     if(NOT EXISTS "${map_file}")
         stop_notices("The linker's map ${map_file} is missing: the executable was linked "
             "without it")
     endif()
-    file(STRINGS "${map_file}" lines REGEX "^(LOAD /|/[^ ]+\\.a\\()")
+    cmake_path(GET map_file PARENT_PATH link_dir)
+    file(REAL_PATH "${build_dir}" build_dir)
+    set(own_files "")
+    set(own_names "")
+    foreach(object IN LISTS own_objects)
+        file(REAL_PATH "${object}" object)
+        list(APPEND own_files "${object}")
+        cmake_path(GET object FILENAME name)
+        list(APPEND own_names "${name}")
+    endforeach()
+    file(STRINGS "${map_file}" lines)
     set(objects "")
     foreach(line IN LISTS lines)
-        # An archive that is loaded gives only the members listed apart.
-        if(line MATCHES "^LOAD .*\\.a$")
-            continue()
-        endif()
-        string(REGEX REPLACE "^LOAD |\\).*" "" object "${line}")
-        string(REGEX REPLACE "\\(.*" "" file "${object}")
-        cmake_path(NORMAL_PATH file)
-        cmake_path(IS_PREFIX build_dir "${file}" NORMALIZE in_build)
-        if(in_build)
-            continue()
-        endif()
-        if(object MATCHES "\\((.*)$")
-            set(object "${file}(${CMAKE_MATCH_1})")
+        if(line MATCHES "^LOAD (.+)$")
+            set(file "${CMAKE_MATCH_1}")
+            set(member "")
+            # What the linker makes itself (ARM's and POWER's branch stubs, a Windows
+            # executable's import tables) is no input; an archive that is loaded gives
+            # only the members listed apart.
+            if(file MATCHES "^(linker stubs|dll stuff)$" OR file MATCHES "\\.a$")
+                continue()
+            endif()
+        elseif(line MATCHES "^([^ \t(]+\\.a)\\(([^()]+)\\)")
+            # A member the linker took from an archive, at the start of a line of its own,
+            # as the map lists them first (an archive's path with a blank in it is not
+            # read). The map's headings are in the linker's language, and are not read.
+            set(file "${CMAKE_MATCH_1}")
+            set(member "${CMAKE_MATCH_2}")
         else()
-            set(object "${file}")
+            continue()
         endif()
-        list(APPEND objects "${object}")
+        cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${link_dir}")
+        if(NOT EXISTS "${file}")
+            stop_notices("The linker's map ${map_file} names ${file} as an input of "
+                "credit-banner, which is not there")
+        endif()
+        file(REAL_PATH "${file}" file)
+        if(member STREQUAL "")
+            if(file IN_LIST own_files)
+                continue()
+            endif()
+            list(APPEND objects "${file}")
+        else()
+            cmake_path(IS_PREFIX build_dir "${file}" NORMALIZE in_build)
+            if(in_build AND member IN_LIST own_names)
+                continue()
+            endif()
+            list(APPEND objects "${file}(${member})")
+        endif()
     endforeach()
     list(REMOVE_DUPLICATES objects)
     if(NOT objects)

@@ -1,7 +1,7 @@
 # Writes THIRD-PARTY-NOTICES.txt: a head that names each component linked in, its version
 # and licence, then the whole copyright file of each, as their licences ask.
 function(write_notices file)
-    set(head "credit-banner ${notices_version} contains code of others, linked into its \
+    set(head "credit-banner ${notices_label} contains code of others, linked into its \
 executable, under these licences:\n")
     set(body "")
     foreach(package IN LISTS packages)

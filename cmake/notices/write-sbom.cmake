@@ -33,13 +33,19 @@ function(write_sbom file)
     string(JSON bom SET "${bom}" metadata timestamp "${timestamp}")
 
     json_object(product type application bom-ref credit-banner name credit-banner
-        version "${notices_version}" copyright "${credit_banner_copyright}")
+        version "${notices_label}" copyright "${credit_banner_copyright}")
     json_object(licence id "${credit_banner_spdx_licence}")
     string(JSON product SET "${product}" licenses "[{\"license\": ${licence}}]")
-    # The commit of the source tree, so that anyone can check it out and rebuild.
+    # The commit of the source tree, so that anyone can check it out and rebuild; a tree
+    # that differs from it is built from the commit, not as it.
     if(NOT notices_source_commit STREQUAL "")
         json_object(commit uid "${notices_source_commit}")
         string(JSON product SET "${product}" pedigree "{\"commits\": [${commit}]}")
+        if(NOT notices_label STREQUAL notices_version)
+            json_string("${notices_label} is built from commit ${notices_source_commit} with \
+changes to its tracked files that were not committed" notes)
+            string(JSON product SET "${product}" pedigree notes "${notes}")
+        endif()
     endif()
     string(JSON bom SET "${bom}" metadata component "${product}")
 
@@ -67,7 +73,7 @@ function(write_sbom file)
         debian_purl("${tool_${tool}_name}" "${tool_${tool}_version}" "${tool_${tool}_arch}" purl)
         json_object(component type application bom-ref "build-tool:${tool}"
             name "${tool_${tool}_name}" version "${tool_${tool}_version}"
-            description "the ${tool_${tool}_role}" purl "${purl}")
+            description "${tool_${tool}_role}" purl "${purl}")
         json_append(bom "${component}" formulation 0 components)
     endforeach()
     foreach(package IN LISTS packages)

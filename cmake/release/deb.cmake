@@ -46,7 +46,7 @@ run_release_step("Reading the control file of ${name} with ${dpkg_deb}"
     COMMAND "${dpkg_deb}" --field "${release_file}")
 set(control "${step_output}")
 set(fields Package Version Architecture)
-set(values "${PROJECT_NAME}" "${PROJECT_VERSION}" "${CREDIT_BANNER_ARCH}")
+set(values "${PROJECT_NAME}" "${CREDIT_BANNER_RELEASE_LABEL}" "${CREDIT_BANNER_ARCH}")
 foreach(field value IN ZIP_LISTS fields values)
     if(NOT control MATCHES "(^|\n)${field}: ([^\n]*)" OR NOT CMAKE_MATCH_2 STREQUAL value)
         stop_release("${name} has ${field} '${CMAKE_MATCH_2}', not ${value}:\n${control}")
@@ -78,7 +78,7 @@ file(REMOVE_RECURSE "${unpacked}")
 
 read_back(deb)
 compare_read_back_fields("${name}" members "debian-binary control.tar.xz data.tar.xz"
-    format 2.0 Package "${PROJECT_NAME}" Version "${PROJECT_VERSION}"
+    format 2.0 Package "${PROJECT_NAME}" Version "${CREDIT_BANNER_RELEASE_LABEL}"
     Architecture "${CREDIT_BANNER_ARCH}" Pre-Depends "" Depends "" Recommends "")
 set(owned "0/0 root/root ${CREDIT_BANNER_RELEASE_TIME}")
 compare_entries("The control part of ${name}, read back," "${read_back_control_entries}"

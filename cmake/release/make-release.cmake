@@ -1,5 +1,6 @@
 # Run by cpack (as the package script of CPack's External generator) once it has installed
-# every component of the release into one staged tree: checks that tree against the
+# every component of the release into one staged tree: checks that the tools that write
+# the release files are those its SBOM names (tools.cmake), checks that tree against the
 # build's own files, and its executable against the build's machine (machine.cmake); makes
 # each release file of the build from it, once; reads each back with the tools its users
 # read it with, and with readers that did not write it (read-back.cmake), and compares what
@@ -26,6 +27,7 @@ set(ENV{TZ} UTC)
 set(ENV{SOURCE_DATE_EPOCH} ${CREDIT_BANNER_RELEASE_TIME})
 
 check_component_paths()
+check_release_tools()
 foreach(component IN LISTS release_components)
     compare_tree("The staged ${component} tree" "${CPACK_TEMPORARY_DIRECTORY}/${component}"
         ${component})

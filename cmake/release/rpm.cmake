@@ -89,7 +89,7 @@ set(rpm_query "${rpm}" --dbpath "${rpm_top}/rpmdb" --query --package)
 run_release_step("Reading ${name} with ${rpm}"
     COMMAND ${rpm_query} --queryformat "%{NAME}|%{VERSION}|%{RELEASE}|%{ARCH}|%{LICENSE}" "${name}"
     WORKING_DIRECTORY "${release_work}")
-set(expected "${PROJECT_NAME}|${PROJECT_VERSION}|1|${CREDIT_BANNER_RPM}|${rpm_licence}")
+set(expected "${PROJECT_NAME}|${CREDIT_BANNER_RELEASE_LABEL}|1|${CREDIT_BANNER_RPM}|${rpm_licence}")
 if(NOT step_output STREQUAL expected)
     stop_release("${name} says it is ${step_output}, not ${expected}")
 endif()
@@ -142,7 +142,7 @@ file(REMOVE_RECURSE "${rpm_top}")
 set(release_scratch "")
 
 read_back(rpm)
-compare_read_back_fields("${name}" NAME "${PROJECT_NAME}" VERSION "${PROJECT_VERSION}"
+compare_read_back_fields("${name}" NAME "${PROJECT_NAME}" VERSION "${CREDIT_BANNER_RELEASE_LABEL}"
     RELEASE 1 ARCH "${CREDIT_BANNER_RPM}" OS linux LICENSE "${rpm_licence}"
     PAYLOADCOMPRESSOR "${rpm_payload_compressor}" PAYLOADFLAGS "${rpm_payload_level}")
 if(NOT read_back_field_REQUIRES MATCHES "^rpmlib\\([^ ]+\\)( rpmlib\\([^ ]+\\))*$")

@@ -18,7 +18,8 @@ function(stop_release)
 endfunction()
 
 # Sets <variable> to the path of the command, found on PATH and nowhere else, or stops,
-# naming it and its Debian package. (find_program would take a value given to cpack.)
+# naming it and its Debian package; stops too unless it is what that package installed
+# (see tools.cmake). (find_program would take a value given to cpack.)
 function(find_release_tool variable command)
     unset(${variable})
     find_program(${variable} ${command} NO_CACHE NO_DEFAULT_PATH PATHS ENV PATH)
@@ -27,6 +28,7 @@ function(find_release_tool variable command)
         stop_release("${command} is not on PATH; the release of ${CREDIT_BANNER_BUILD} needs "
             "it. Install it with: sudo apt-get install ${package}")
     endif()
+    check_tool_package(${command} "${${variable}}")
     set(${variable} "${${variable}}" PARENT_SCOPE)
 endfunction()
 
@@ -192,3 +194,5 @@ function(check_name_order what listed)
         stop_release("The entries of ${what} are not in the order of their names:\n  ${listed}")
     endif()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/tools.cmake)

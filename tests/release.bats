@@ -182,16 +182,16 @@ build_file_of() {
 
 @test "the zip's README is for Windows users" {
     on_windows || skip "the Linux archives carry the manual page instead"
-    local packages=$BATS_TEST_TMPDIR/packages readme phrase archive
+    local packages=$BATS_TEST_TMPDIR/packages readme phrase archive installer
     archive=$(contract_archive)
+    installer=$(contract_release_files | grep -E '\.msi$')
     make_release "$packages"
     mkdir "$packages/unpacked"
     (cd "$packages" && unzip -q "$archive" -d unpacked)
     readme=$packages/unpacked/${archive%.zip}/README.txt
-    for phrase in "credit-banner $BANNER_VERSION" "Program By dovrane" "%ERRORLEVEL%" \
+    for phrase in "credit-banner $(label_of_tree)" "Program By dovrane" "%ERRORLEVEL%" \
         "certutil -hashfile $archive SHA256" "Get-FileHash $archive" \
-        "msiexec /i credit-banner-$BANNER_VERSION-win64.msi /qn" \
-        "msiexec /x credit-banner-$BANNER_VERSION-win64.msi /qn" "Settings > Apps" \
+        "msiexec /i $installer /qn" "msiexec /x $installer /qn" "Settings > Apps" \
         "LICENSE.txt" "THIRD-PARTY-NOTICES.txt" "credit-banner.cdx.json"; do
         tr -d '\r' <"$readme" | grep -F -- "$phrase" >/dev/null || {
             echo "README.txt does not say '$phrase'"

@@ -7,6 +7,9 @@
 # it holds with the build's files again; and only then writes the checksums. Any failure
 # takes all it made away and stops cpack. Nothing here is taken from cpack's settings but
 # where CPack staged the tree.
+# The policies of the CMake the project needs, as the project has them: a list keeps its
+# empty items, say, as a table's empty cells.
+cmake_policy(VERSION 3.25)
 if(NOT DEFINED release_record)
     message(FATAL_ERROR "cpack read no record of this build's release: run it with the "
         "build's own settings, as cpack --preset <build> or cpack --config "

@@ -186,6 +186,10 @@ paths_below() {
 
 @test "installed by rpm into a root of its own, the program runs there; erased, it leaves nothing" {
     require_tool rpm
+    # rpm changes its root to the folder, which takes root, or a user namespace of one's own.
+    if ((EUID != 0)) && ! unshare --user --map-root-user true 2>/dev/null; then
+        skip "rpm installs into a root of its own by changing its root, which takes root or a user namespace"
+    fi
     local root=$BATS_TEST_TMPDIR/rpm-root before rpm_options=(--root "$BATS_TEST_TMPDIR/rpm-root" --dbpath /var/lib/rpm)
     make_system_root "$root"
     rpm "${rpm_options[@]}" --initdb

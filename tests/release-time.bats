@@ -299,7 +299,13 @@ change_checkout_in_each_shape() {
     local shape cpack_must status
     project=$BATS_TEST_TMPDIR/project
     mkdir "$project"
-    (cd "$BANNER_SOURCE_DIR" && git ls-files -z | tar --null --files-from=- -cf -) | tar -xf - -C "$project"
+    # The tracked files; a source release holds those alone.
+    if [[ -e $BANNER_SOURCE_DIR/.git ]]; then
+        (cd "$BANNER_SOURCE_DIR" && git ls-files -z | tar --null --files-from=- -cf -) | tar -xf - -C "$project"
+    else
+        cp -R "$BANNER_SOURCE_DIR/." "$project"
+        chmod -R u+w "$project"
+    fi
     git -C "$project" init -q -b main
     git -C "$project" add -A
     commit_all "the project"

@@ -76,18 +76,4 @@ run_release_step("Unpacking ${name} with ${dpkg_deb}"
 compare_tree("${name}" "${unpacked}" deb)
 file(REMOVE_RECURSE "${unpacked}")
 
-read_back(deb)
-compare_read_back_fields("${name}" members "debian-binary control.tar.xz data.tar.xz"
-    format 2.0 Package "${PROJECT_NAME}" Version "${CREDIT_BANNER_RELEASE_LABEL}"
-    Architecture "${CREDIT_BANNER_ARCH}" Pre-Depends "" Depends "" Recommends "")
-set(owned "0/0 root/root ${CREDIT_BANNER_RELEASE_TIME}")
-compare_entries("The control part of ${name}, read back," "${read_back_control_entries}"
-    "./ drwxr-xr-x ${owned};./control -rw-r--r-- ${owned};./md5sums -rw-r--r-- ${owned}")
-file(SHA256 "${tree}/DEBIAN/control" control_hash)
-file(SHA256 "${tree}/DEBIAN/md5sums" md5sums_hash)
-compare_entries("The control files of ${name}, read back," "${read_back_control_files}"
-    "${control_hash} ./control;${md5sums_hash} ./md5sums")
-expected_entries(deb "./" "${owned}" expected)
-list(PREPEND expected "./ drwxr-xr-x ${owned}")
-compare_entries("${name}, read back," "${read_back_entries}" "${expected}")
-compare_read_back_files("${name}" deb "./" "${read_back_files}")
+check_deb_read_back("${tree}/DEBIAN")

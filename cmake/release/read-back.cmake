@@ -88,3 +88,73 @@ function(compare_read_back_fields what)
         endif()
     endforeach()
 endfunction()
+
+# The checks of each format's release file, ${release_file} by the name ${name}, read back
+# as the build's files: run by the step that made it (tarball.cmake, zip.cmake, deb.cmake,
+# rpm.cmake), each once the file's own tools have read it back.
+
+# The tarball: the program's tree in one folder, owned by 0, dated the release time, and no
+# pax header of a tar other than GNU tar.
+function(check_tarball_read_back)
+    read_back(tar.gz)
+    compare_read_back_fields("${name}" pax "")
+    expected_entries(program "${release_archive_folder}/" "0/0 ${CREDIT_BANNER_RELEASE_TIME}" expected)
+    list(PREPEND expected "${release_archive_folder}/ drwxr-xr-x 0/0 ${CREDIT_BANNER_RELEASE_TIME}")
+    compare_entries("${name}, read back," "${read_back_entries}" "${expected}")
+    compare_read_back_files("${name}" program "${release_archive_folder}/" "${read_back_files}")
+endfunction()
+
+# The zip: the program's tree in one folder, with no owner, extra field or comment, dated
+# the release time as a zip keeps it.
+function(check_zip_read_back)
+    read_back(zip)
+    compare_read_back_fields("${name}" comment "")
+    zip_release_time(zip_time)
+    expected_entries(program "${release_archive_folder}/" "- ${zip_time}" expected)
+    list(PREPEND expected "${release_archive_folder}/ drwxr-xr-x - ${zip_time}")
+    compare_entries("${name}, read back," "${read_back_entries}" "${expected}")
+    compare_read_back_files("${name}" program "${release_archive_folder}/" "${read_back_files}")
+endfunction()
+
+# The Debian package: its members, its format and its control fields; its control archive,
+# holding the control and md5sums files of the given folder, the package's DEBIAN folder;
+# and the deb tree, owned by root, dated the release time.
+function(check_deb_read_back control_folder)
+    read_back(deb)
+    compare_read_back_fields("${name}" members "debian-binary control.tar.xz data.tar.xz"
+        format 2.0 Package "${PROJECT_NAME}" Version "${CREDIT_BANNER_RELEASE_LABEL}"
+        Architecture "${CREDIT_BANNER_ARCH}" Pre-Depends "" Depends "" Recommends "")
+    set(owned "0/0 root/root ${CREDIT_BANNER_RELEASE_TIME}")
+    compare_entries("The control part of ${name}, read back," "${read_back_control_entries}"
+        "./ drwxr-xr-x ${owned};./control -rw-r--r-- ${owned};./md5sums -rw-r--r-- ${owned}")
+    file(SHA256 "${control_folder}/control" control_hash)
+    file(SHA256 "${control_folder}/md5sums" md5sums_hash)
+    compare_entries("The control files of ${name}, read back," "${read_back_control_files}"
+        "${control_hash} ./control;${md5sums_hash} ./md5sums")
+    expected_entries(deb "./" "${owned}" expected)
+    list(PREPEND expected "./ drwxr-xr-x ${owned}")
+    compare_entries("${name}, read back," "${read_back_entries}" "${expected}")
+    compare_read_back_files("${name}" deb "./" "${read_back_files}")
+endfunction()
+
+# The RPM package: its tags, with the given licence and the payload's compressor and level;
+# nothing required but rpm's own features; and the rpm tree's files and the folders of the
+# program's own, owned by root, dated the release time.
+function(check_rpm_read_back licence compressor level)
+    read_back(rpm)
+    compare_read_back_fields("${name}" NAME "${PROJECT_NAME}" VERSION "${CREDIT_BANNER_RELEASE_LABEL}"
+        RELEASE 1 ARCH "${CREDIT_BANNER_RPM}" OS linux LICENSE "${licence}"
+        PAYLOADCOMPRESSOR "${compressor}" PAYLOADFLAGS "${level}")
+    if(NOT read_back_field_REQUIRES MATCHES "^rpmlib\\([^ ]+\\)( rpmlib\\([^ ]+\\))*$")
+        stop_release("${name} requires more than rpm's own features, read back: ${read_back_field_REQUIRES}")
+    endif()
+    expected_entries(rpm "/" "" entries)
+    set(expected "")
+    foreach(entry IN LISTS entries)
+        if(NOT entry MATCHES "/ d" OR entry MATCHES "/credit-banner/ d")
+            list(APPEND expected "${entry} root/root ${CREDIT_BANNER_RELEASE_TIME}")
+        endif()
+    endforeach()
+    compare_entries("${name}, read back," "${read_back_entries}" "${expected}")
+    compare_read_back_files("${name}" rpm "/" "${read_back_files}")
+endfunction()

@@ -184,6 +184,13 @@ function(set_modes_and_times tree component)
         COMMAND "${touch}" --no-dereference --date=@${CREDIT_BANNER_RELEASE_TIME} -- ${dated})
 endfunction()
 
+# Sets <result> to the release time as a zip keeps it: a zip's times are counted in steps
+# of two seconds, and zip rounds up.
+function(zip_release_time result)
+    math(EXPR time "(${CREDIT_BANNER_RELEASE_TIME} + 1) / 2 * 2")
+    set(${result} ${time} PARENT_SCOPE)
+endfunction()
+
 # Stops unless the entries of a release file's listing, "<path> ..." lines in the file's
 # order, stand in the order of their names, as the release files are made.
 function(check_name_order what listed)

@@ -47,9 +47,4 @@ run_release_step("Unpacking ${name} with ${tar}"
 compare_tree("${name}" "${unpacked}/${release_archive_folder}" program)
 file(REMOVE_RECURSE "${unpacked}")
 
-read_back(tar.gz)
-compare_read_back_fields("${name}" pax "")
-expected_entries(program "${release_archive_folder}/" "0/0 ${CREDIT_BANNER_RELEASE_TIME}" expected)
-list(PREPEND expected "${release_archive_folder}/ drwxr-xr-x 0/0 ${CREDIT_BANNER_RELEASE_TIME}")
-compare_entries("${name}, read back," "${read_back_entries}" "${expected}")
-compare_read_back_files("${name}" program "${release_archive_folder}/" "${read_back_files}")
+check_tarball_read_back()

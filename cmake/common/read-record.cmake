@@ -43,6 +43,20 @@ function(record_get result)
     set(${result} "${value}" PARENT_SCOPE)
 endfunction()
 
+# Sets <prefix><name>, for each "<name>=<path>" given, to the record's value at the path,
+# its member names and indexes joined by "." (release.time, say), as record_get gives it.
+function(record_get_each prefix)
+    foreach(pair IN LISTS ARGN)
+        if(NOT pair MATCHES "^([^=]+)=(.+)$")
+            message(FATAL_ERROR "'${pair}' names no value of the record as <name>=<path>")
+        endif()
+        set(name "${CMAKE_MATCH_1}")
+        string(REPLACE "." ";" path "${CMAKE_MATCH_2}")
+        record_get(value ${path})
+        set(${prefix}${name} "${value}" PARENT_SCOPE)
+    endforeach()
+endfunction()
+
 # Sets, from the record in the given file, what the release steps know of the build:
 # PROJECT_NAME, PROJECT_VERSION, PROJECT_DESCRIPTION, PROJECT_SOURCE_DIR,
 # PROJECT_BINARY_DIR, CREDIT_BANNER_BUILD, CREDIT_BANNER_ARCH, CREDIT_BANNER_RPM,
@@ -53,22 +67,15 @@ endfunction()
 # component, its files as "<path>|<mode>|<the build's file>".
 macro(load_release_record file)
     read_record("${file}")
-    foreach(_record_pair IN ITEMS
-            "PROJECT_NAME|name" "PROJECT_VERSION|version" "PROJECT_DESCRIPTION|description"
-            "PROJECT_SOURCE_DIR|source_dir" "PROJECT_BINARY_DIR|binary_dir"
-            "CREDIT_BANNER_BUILD|build;build" "CREDIT_BANNER_ARCH|build;arch"
-            "CREDIT_BANNER_RPM|build;rpm" "CREDIT_BANNER_MAINTAINER|maintainer"
-            "CREDIT_BANNER_VERSION_DATE|version_date" "CREDIT_BANNER_RELEASE_TIME|release;time"
-            "CREDIT_BANNER_SOURCE_COMMIT|release;commit"
-            "CREDIT_BANNER_RELEASE_LABEL|release;label" "release_formats|release;formats"
-            "release_file_names|release;files" "release_archive_folder|release;archive_folder"
-            "CREDIT_BANNER_NOTICES_DIR|notices_dir")
-        string(FIND "${_record_pair}" "|" _record_separator)
-        string(SUBSTRING "${_record_pair}" 0 ${_record_separator} _record_variable)
-        math(EXPR _record_separator "${_record_separator} + 1")
-        string(SUBSTRING "${_record_pair}" ${_record_separator} -1 _record_path)
-        record_get(${_record_variable} ${_record_path})
-    endforeach()
+    record_get_each(""
+        PROJECT_NAME=name PROJECT_VERSION=version PROJECT_DESCRIPTION=description
+        PROJECT_SOURCE_DIR=source_dir PROJECT_BINARY_DIR=binary_dir
+        CREDIT_BANNER_BUILD=build.build CREDIT_BANNER_ARCH=build.arch
+        CREDIT_BANNER_RPM=build.rpm CREDIT_BANNER_MAINTAINER=maintainer
+        CREDIT_BANNER_VERSION_DATE=version_date CREDIT_BANNER_RELEASE_TIME=release.time
+        CREDIT_BANNER_SOURCE_COMMIT=release.commit CREDIT_BANNER_RELEASE_LABEL=release.label
+        release_formats=release.formats release_file_names=release.files
+        release_archive_folder=release.archive_folder CREDIT_BANNER_NOTICES_DIR=notices_dir)
     string(JSON _record_count LENGTH "${record_json}" components)
     set(release_components "")
     math(EXPR _record_last "${_record_count} - 1")

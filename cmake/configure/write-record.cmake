@@ -47,13 +47,10 @@ record_set(emulator RAW "${emulator}")
 record_set(objects "@objects@")
 
 record_set(tools RAW "{}")
-foreach(pair IN ITEMS "cmake|${CMAKE_COMMAND}" "cpack|${CMAKE_CPACK_COMMAND}"
-        "compiler|${CMAKE_CXX_COMPILER}" "objdump|${CMAKE_OBJDUMP}" "readelf|${CMAKE_READELF}"
-        "windres|${CMAKE_RC_COMPILER}")
-    string(FIND "${pair}" "|" separator)
-    string(SUBSTRING "${pair}" 0 ${separator} tool)
-    math(EXPR separator "${separator} + 1")
-    string(SUBSTRING "${pair}" ${separator} -1 path)
+set(tool_names cmake cpack compiler objdump readelf windres)
+set(tool_paths "${CMAKE_COMMAND}" "${CMAKE_CPACK_COMMAND}" "${CMAKE_CXX_COMPILER}"
+    "${CMAKE_OBJDUMP}" "${CMAKE_READELF}" "${CMAKE_RC_COMPILER}")
+foreach(tool path IN ZIP_LISTS tool_names tool_paths)
     record_set(tools ${tool} "${path}")
 endforeach()
 

@@ -8,16 +8,10 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/stop.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../common/read-record.cmake)
 read_record("${record}")
-foreach(pair IN ITEMS "map_file|map_file" "compiler|tools;compiler" "objdump|tools;objdump"
-        "binary_dir|binary_dir" "version|version" "label|release;label" "release_time|release;time"
-        "source_commit|release;commit" "licence_file|licence_file" "objects|objects"
-        "formats|release;formats")
-    string(FIND "${pair}" "|" separator)
-    string(SUBSTRING "${pair}" 0 ${separator} name)
-    math(EXPR separator "${separator} + 1")
-    string(SUBSTRING "${pair}" ${separator} -1 path)
-    record_get(notices_${name} ${path})
-endforeach()
+record_get_each(notices_ map_file=map_file compiler=tools.compiler objdump=tools.objdump
+    binary_dir=binary_dir version=version label=release.label release_time=release.time
+    source_commit=release.commit licence_file=licence_file objects=objects
+    formats=release.formats)
 
 if(NOT notices_release_time MATCHES "^[0-9]+$")
     stop_notices("The release time must be a whole number of seconds, not "

@@ -17,6 +17,7 @@ setup() {
 # text and exits with the given status, having installed nothing.
 fake_npm() {
     commands_except "$tools" npm
+    # shellcheck disable=SC2016  # the fake's own code
     printf '#!/bin/sh\n[ "$1" = --version ] && { echo 9.2.0; exit 0; }\necho "%s"\nexit %s\n' "$1" "$2" \
         >"$tools/npm"
     chmod +x "$tools/npm"

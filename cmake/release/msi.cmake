@@ -27,9 +27,8 @@ string(REGEX REPLACE " <.*" "" msi_manufacturer "${CREDIT_BANNER_MAINTAINER}")
 set(msi_template "x64\;1033")
 # The licence of all that the executable holds, as the notices step found it.
 file(STRINGS "${CREDIT_BANNER_NOTICES_DIR}/licence" licence)
-set(msi_comments "Licence: ${licence}. The notices of the code of others linked in are "
-    "installed beside it.")
-string(CONCAT msi_comments ${msi_comments})
+string(CONCAT msi_comments "Licence: ${licence}. The notices of the code of others linked in "
+    "are installed beside it.")
 
 set(msi_work "${release_work}/msi")
 set(tree "${msi_work}/files")

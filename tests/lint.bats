@@ -22,6 +22,16 @@ cases=(
     'a script whose "#!" line names sh, with a finding | fails | tools/named | 755 | #!/bin/sh\necho Hello, $1\n'
     'a script whose "#!" line names Python | passes | tools/python | 755 | #!/usr/bin/python3\nprint("Hello")\n'
     'a .sh file with CR LF line ends | fails | tools/crlf.sh | 644 | #!/bin/sh\r\necho "Hello"\r\n'
+    'a script run by env bash, with a finding | fails | tools/env-bash | 755 | #!/usr/bin/env bash\necho Hello, $1\n'
+    'a script run by env sh, with a finding | fails | tools/env-sh | 755 | #!/usr/bin/env sh\necho Hello, $1\n'
+    'a script run by env dash, with a finding | fails | tools/env-dash | 755 | #!/usr/bin/env dash\necho Hello, $1\n'
+    'a test run by env bats, with a finding | fails | tools/env-bats | 755 | #!/usr/bin/env bats\necho Hello, $1\n'
+    'a script run by env -S bash -e, with a finding | fails | tools/env-split | 755 | #!/usr/bin/env -S bash -e\necho Hello, $1\n'
+    'a script run by env -Sbash, with a finding | fails | tools/env-split-joined | 755 | #!/usr/bin/env -Sbash -e\necho Hello, $1\n'
+    'a script run by env --split-string=bash, with a finding | fails | tools/env-split-long | 755 | #!/usr/bin/env --split-string=bash -e\necho Hello, $1\n'
+    'a script run by env -i with a setting, then bash, with a finding | fails | tools/env-settings | 755 | #!/bin/env -i LC_ALL=C bash\necho Hello, $1\n'
+    'a script run by env -u NAME bash, with a finding | fails | tools/env-unset | 755 | #!/usr/bin/env -u HOME bash\necho Hello, $1\n'
+    'a file run by env python3 | passes | tools/env-python | 755 | #!/usr/bin/env python3\nprint("Hello")\n'
 )
 
 setup() {

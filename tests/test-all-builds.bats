@@ -124,3 +124,40 @@ test_all_builds() {
     grep -qx 'Passed native' <<<"$output"
     [[ ${lines[-1]} == "Builds: 1 passed, 1 failed, 3 skipped" ]]
 }
+
+# Makes a machine that can make and test the image: root, with the namespaces buildah and
+# podman need, and every tool; the image is made and tested by fakes that fail when
+# $FAKE_IMAGE_FAILS names their step.
+# shellcheck disable=SC2016  # the fakes' code, expanded when they run
+image_machine() {
+    have lone two-pkg pic lint
+    fake_command unshare 'exit 0'
+    fake_command bats 'echo "bats $*" >>"$calls"; [[ ${FAKE_IMAGE_FAILS-} != test ]]'
+    fake_command build-image 'echo "build-image" >>"$calls"; [[ ${FAKE_IMAGE_FAILS-} != build ]]'
+    mv "$fake/build-image" "$tree/scripts/"
+}
+
+@test "where the image can be made, it is made and tested after the static builds, and counted as passed" {
+    image_machine
+    FAKE_UID=0 test_all_builds --no-install --require-all
+    ((status == 0))
+    grep -qx 'Passed image' <<<"$output"
+    grep -qx 'build-image' "$calls"
+    grep -qx 'bats tests/image.bats' "$calls"
+    [[ ${lines[-1]} == "Builds: 4 passed, 0 failed, 0 skipped" ]]
+}
+
+@test "an image that cannot be made, or fails its tests, fails the run and is counted as failed, not skipped" {
+    local step
+    image_machine
+    for step in build test; do
+        FAKE_IMAGE_FAILS=$step FAKE_UID=0 test_all_builds --no-install
+        ((status == 1)) || {
+            echo "with its $step failing, the run passed"
+            return 1
+        }
+        grep -qx 'FAILED image' <<<"$output"
+        [[ $output == *"==== build/image.log:"* ]]
+        [[ ${lines[-1]} == "Builds: 3 passed, 1 failed, 0 skipped" ]]
+    done
+}

@@ -17,14 +17,27 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
     assert_workdir_untouched
 }
 
-@test "the expected banner is 62 bytes with LF line ends, 66 with CR LF" {
-    local size
-    size=$(wc -c <"$expected")
+@test "the banner is 62 bytes in four lines ending in LF on Linux, 66 ending in CR LF on Windows" {
+    run_banner
+    assert_status 0
+    local size line_feeds returns line_ends
+    size=$(wc -c <"$out")
+    line_feeds=$(tr -d -c '\n' <"$out" | wc -c)
+    returns=$(tr -d -c '\r' <"$out" | wc -c)
+    # Each line end, as it ends the line: CR LF, or LF alone.
+    line_ends=$(od -A n -v -t x1 "$out" | tr -s ' \n' '  ' | grep -o -E '(0d )?0a' | sort | uniq -c | xargs)
     if on_windows; then
-        ((size == 66))
+        [[ $size == 66 && $line_feeds == 4 && $returns == 4 && $line_ends == "4 0d 0a" ]]
     else
-        ((size == 62))
-    fi
+        [[ $size == 62 && $line_feeds == 4 && $returns == 0 && $line_ends == "4 0a" ]]
+    fi || {
+        echo "printed $size bytes, $line_feeds line feeds, $returns carriage returns; line ends: $line_ends"
+        return 1
+    }
+    [[ $(tail -c 1 "$out" | od -A n -t x1 | xargs) == 0a ]] || {
+        echo "the last byte is no line feed"
+        return 1
+    }
 }
 
 @test "fifty runs at once all print the same banner" {
@@ -46,10 +59,11 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
 
 # Runs the program under strace, following an emulator's threads, with standard output
 # sent to a "file" or a "pipe"; leaves in $trace every system call of the run, one a line.
+# Options for strace may follow.
 traced_banner() {
     local traces=$BATS_TEST_TMPDIR/traces-$1
     mkdir "$traces"
-    local command=(strace -qq -ff -o "$traces/trace" "${emulator[@]}" "$BANNER_EXE")
+    local command=(strace -qq -ff "${@:2}" -o "$traces/trace" "${emulator[@]}" "$BANNER_EXE")
     status=0
     case $1 in
     file) "${command[@]}" >"$out" 2>"$err" || status=$? ;;
@@ -69,7 +83,7 @@ traced_banner() {
 
 @test "the whole banner leaves in one write, to a file and to a pipe, and nothing else is written" {
     if on_windows; then
-        skip "wine writes for the program through a descriptor of its own, which a trace cannot tell from wine's others; the concurrent runs cover this build"
+        skip "wine writes for the program through a descriptor of its own, which a trace cannot tell from wine's others; the next case reads that write by its bytes"
     fi
     require_tool strace
 
@@ -93,6 +107,35 @@ traced_banner() {
         [[ -z $opens_for_writing$network ]] || {
             echo "unexpected system calls:"
             echo "$opens_for_writing$network"
+            return 1
+        }
+    done
+}
+
+# Prints, from the trace, the data of each write that carries the banner or a piece of it,
+# two bytes or more, in hex: wine's own writes, to its server and its files, carry none.
+banner_writes() {
+    local whole
+    whole=$(od -A n -v -t x1 "$expected" | tr -d ' \n')
+    sed -n -E 's/^(write|pwrite64)\([0-9]+, "((\\x[0-9a-f]{2})*)"(\.\.\.)?, .*/\2/p' "$trace" | tr -d '\\x' |
+        awk -v whole="$whole" 'length($0) >= 4 && (i = index(whole, $0)) % 2 == 1 { print }'
+}
+
+@test "under wine too, the whole banner leaves in one write, to a file and to a pipe" {
+    on_windows || skip "for the Windows build: the case above counts every write of the others"
+    require_tool strace
+    local destination writes whole
+    whole=$(od -A n -v -t x1 "$expected" | tr -d ' \n')
+    for destination in file pipe; do
+        traced_banner "$destination" -e trace=write,writev,pwrite64,pwritev,pwritev2 -xx -s 4096
+        assert_banner_run || {
+            echo "with standard output to a $destination"
+            return 1
+        }
+        writes=$(banner_writes)
+        [[ $writes == "$whole" ]] || {
+            echo "to a $destination, expected one write of the whole banner, $whole; the writes of its bytes were:"
+            echo "${writes:-(none)}"
             return 1
         }
     done

@@ -113,7 +113,12 @@ with_absolute_docdir() {
     own_build "-DCMAKE_INSTALL_DOCDIR=$case_folder-outside/doc"
     case_absent=$case_folder-outside
 }
+# Each type that is not released, and Release as a multi-config generator would spell it.
 with_debug_build() { own_build -DCMAKE_BUILD_TYPE=Debug; }
+with_relwithdebinfo_build() { own_build -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+with_minsizerel_build() { own_build -DCMAKE_BUILD_TYPE=MinSizeRel; }
+with_lower_case_release_build() { own_build -DCMAKE_BUILD_TYPE=release; }
+with_no_build_type() { own_build -DCMAKE_BUILD_TYPE=; }
 with_compiler_flags_given() { own_build -DCMAKE_CXX_FLAGS=-O0; }
 with_linker_flags_in_environment() { own_build LDFLAGS=-Wl,--build-id; }
 # Edits the record of a build of its own with the given jq filter.
@@ -477,6 +482,10 @@ as_zip                             all       fails  not ZIP
 with_install_dirs_given            all       same
 with_absolute_docdir               all       same
 with_debug_build                   all       unread is built as its release is: not with CMAKE_BUILD_TYPE=Debug
+with_relwithdebinfo_build          all       unread is built as its release is: not with CMAKE_BUILD_TYPE=RelWithDebInfo
+with_minsizerel_build              all       unread is built as its release is: not with CMAKE_BUILD_TYPE=MinSizeRel
+with_lower_case_release_build      all       unread is built as its release is: not with CMAKE_BUILD_TYPE=release
+with_no_build_type                 all       unread is built as its release is: not with CMAKE_BUILD_TYPE=
 with_compiler_flags_given          all       unread is built as its release is: not with CMAKE_CXX_FLAGS=-O0
 with_linker_flags_in_environment   all       unread is built as its release is: not with LDFLAGS=-Wl,--build-id in the environment
 with_record_of_another_arch        all       fails  record gives

@@ -7,8 +7,8 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
 # Runs the program with the given arguments and checks that it printed the banner
 # as if it had been given none.
 ignores_arguments() {
-    run_banner "$@" || true
-    if ! assert_banner_run; then
+    run_banner "$@"
+    if ! assert_behaviour "any arguments"; then
         echo "with arguments:$(printf ' [%q]' "$@")"
         return 1
     fi

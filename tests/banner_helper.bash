@@ -76,12 +76,12 @@ assert_status() {
     fi
 }
 
-# The file holds exactly the banner's bytes.
+# The file holds exactly the banner's bytes (or those of the file given second).
 assert_banner() {
-    local actual=${1:-$out}
-    if ! cmp "$expected" "$actual"; then
+    local actual=${1:-$out} wanted=${2:-$expected}
+    if ! cmp "$wanted" "$actual"; then
         echo "expected:"
-        od -c "$expected"
+        od -c "$wanted"
         echo "actual:"
         od -c "$actual" | head -n 20
         return 1
@@ -148,4 +148,56 @@ require_tool() {
     package=$(source "$BATS_TEST_DIRNAME/../scripts/build-table.bash" && tool_package "$1")
     echo "$1 is not installed, and the test needs it: sudo apt-get install ${package:-(builds.table names none)}"
     return 1
+}
+
+# What the program does, case by case: tests/fixtures/behaviour.
+behaviour_table=$BATS_TEST_DIRNAME/fixtures/behaviour
+
+# Prints the cell of the named column in the behaviour table's row of the case; fails,
+# saying so, where the table has no such row or column. The first row that is no comment
+# names the columns.
+behaviour_cell() {
+    awk -F "|" -v wanted="$1" -v column="$2" '
+        function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); return s }
+        /^#/ || /^[ \t]*$/ { next }
+        !named { for (i = 1; i <= NF; i++) at[trim($i)] = i; named = 1; next }
+        trim($1) == wanted { found++; if (column in at) print trim($(at[column])) }
+        END {
+            if (found != 1) { print "the behaviour table has " found + 0 " rows of the case \"" wanted "\"" >"/dev/stderr"; exit 1 }
+            if (!(column in at)) { print "the behaviour table has no column \"" column "\"" >"/dev/stderr"; exit 1 }
+        }' "$behaviour_table"
+}
+
+# Prints the cases of the behaviour table, one a line.
+behaviour_cases() {
+    awk -F "|" '/^#/ || /^[ \t]*$/ { next } named++ { gsub(/^[ \t]+|[ \t]+$/, "", $1); print $1 }' "$behaviour_table"
+}
+
+# Holds the run just made ($status, $out, $err and the working folder) to the behaviour
+# table's row of the case: this platform's exit status, and what standard output and
+# standard error received. What standard output received may be given as a file, the
+# banner it must hold as another, and what standard error received as a third.
+assert_behaviour() {
+    local case=$1 actual=${2:-$out} banner=${3:-$expected} actual_err=${4:-$err} receives stderr wanted
+    receives=$(behaviour_cell "$case" receives) && stderr=$(behaviour_cell "$case" "standard error") &&
+        wanted=$(behaviour_cell "$case" "$(on_windows && echo Windows || echo Linux)") || return
+    if ! { assert_status "$wanted" && assert_receives "$receives" "$actual" "$banner" &&
+        assert_receives "$stderr" "$actual_err" && assert_workdir_untouched; }; then
+        echo "in the case \"$case\" of the behaviour table"
+        return 1
+    fi
+}
+
+# The file received what the behaviour table's cell says: nothing, or the banner held by
+# the file given third; "closed" streams receive nothing a test can read.
+assert_receives() {
+    case $1 in
+    nothing) assert_empty "$2" ;;
+    closed) ;;
+    "the banner"*) assert_banner "$2" "$3" ;;
+    *)
+        echo "the behaviour table says a stream receives \"$1\", which no test knows"
+        return 1
+        ;;
+    esac
 }

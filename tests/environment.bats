@@ -4,11 +4,14 @@
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
 
-# Runs the program under `env` with the given options and assignments.
+# Runs the program under `env` with the given options and assignments, as the behaviour
+# table's case given first.
 ignores_environment() {
+    local case=$1
+    shift
     status=0
     env "$@" "${emulator[@]}" "$BANNER_EXE" >"$out" 2>"$err" || status=$?
-    if ! assert_banner_run; then
+    if ! assert_behaviour "$case"; then
         echo "with env$(printf ' %q' "$@")"
         return 1
     fi
@@ -20,18 +23,18 @@ ignores_environment() {
     for name in ${BANNER_EMULATOR_ENV-}; do
         emulator_settings+=("$name=${!name}")
     done
-    ignores_environment -i "${emulator_settings[@]}"
+    ignores_environment "an empty environment" -i "${emulator_settings[@]}"
 }
 
 @test "locales, installed or not, change nothing" {
-    ignores_environment LC_ALL=C
-    ignores_environment LC_ALL=C.UTF-8 LANG=C.UTF-8
-    ignores_environment LC_ALL=xx_YY.UTF-8 LANG=xx_YY.UTF-8
-    ignores_environment LANG=tr_TR.ISO-8859-9 LC_CTYPE=ja_JP.eucJP
+    ignores_environment "any locale" LC_ALL=C
+    ignores_environment "any locale" LC_ALL=C.UTF-8 LANG=C.UTF-8
+    ignores_environment "any locale" LC_ALL=xx_YY.UTF-8 LANG=xx_YY.UTF-8
+    ignores_environment "any locale" LANG=tr_TR.ISO-8859-9 LC_CTYPE=ja_JP.eucJP
 }
 
 @test "a huge environment variable changes nothing" {
     local huge
     huge=$(head -c 100000 /dev/zero | tr '\0' x)
-    ignores_environment "HUGE=$huge"
+    ignores_environment "a huge environment variable" "HUGE=$huge"
 }

@@ -6,15 +6,13 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
 
 @test "prints the four-line banner, writes nothing to standard error and exits 0" {
     run_banner
-    assert_banner_run
+    assert_behaviour "the banner"
 }
 
 @test "closed standard error changes nothing" {
     status=0
     banner >"$out" 2>&- || status=$?
-    assert_status 0
-    assert_banner "$out"
-    assert_workdir_untouched
+    assert_behaviour "standard error closed"
 }
 
 @test "the banner is 62 bytes in four lines ending in LF on Linux, 66 ending in CR LF on Windows" {
@@ -47,14 +45,21 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
         pids+=($!)
     done
     for i in {1..50}; do
-        wait "${pids[i - 1]}" || {
-            echo "run $i exited with status $?"
+        status=0
+        wait "${pids[i - 1]}" || status=$?
+        assert_behaviour "fifty runs at once" "$BATS_TEST_TMPDIR/out.$i" "$expected" "$BATS_TEST_TMPDIR/err.$i" || {
+            echo "run $i"
             return 1
         }
-        assert_banner "$BATS_TEST_TMPDIR/out.$i"
-        assert_empty "$BATS_TEST_TMPDIR/err.$i"
     done
-    assert_workdir_untouched
+}
+
+# The behaviour table's case of standard output sent to a "file" or a "pipe".
+behaviour_of_destination() {
+    case $1 in
+    file) echo "the banner" ;;
+    pipe) echo "a pipe" ;;
+    esac
 }
 
 # Runs the program under strace, following an emulator's threads, with standard output
@@ -90,7 +95,7 @@ traced_banner() {
     local destination writes opens_for_writing network
     for destination in file pipe; do
         traced_banner "$destination"
-        assert_banner_run || {
+        assert_behaviour "$(behaviour_of_destination "$destination")" || {
             echo "with standard output to a $destination"
             return 1
         }
@@ -128,7 +133,7 @@ banner_writes() {
     whole=$(od -A n -v -t x1 "$expected" | tr -d ' \n')
     for destination in file pipe; do
         traced_banner "$destination" -e trace=write,writev,pwrite64,pwritev,pwritev2 -xx -s 4096
-        assert_banner_run || {
+        assert_behaviour "$(behaviour_of_destination "$destination")" || {
             echo "with standard output to a $destination"
             return 1
         }

@@ -67,12 +67,11 @@ banners() {
     for destination in file pipe; do
         run_many_at_once "$destination"
         banners "$expected_runs" >"$all"
-        if ! { assert_status 0 && assert_empty "$err" && cmp "$all" "$shared"; }; then
+        if ! assert_behaviour "many runs into one file or one pipe" "$shared" "$all"; then
             echo "$expected_runs runs into one $destination did not leave $expected_runs whole banners"
             show_errors
             return 1
         fi
         rm "$shared"
     done
-    assert_workdir_untouched
 }

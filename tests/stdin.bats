@@ -6,12 +6,12 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
 
 @test "empty standard input changes nothing" {
     run_banner </dev/null
-    assert_banner_run
+    assert_behaviour "empty standard input"
 }
 
 @test "closed standard input changes nothing" {
     run_banner <&-
-    assert_banner_run
+    assert_behaviour "closed standard input"
 }
 
 @test "a pipe that never sends does not hold the program up" {
@@ -19,7 +19,7 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
     status=0
     timeout 20 "${emulator[@]}" "$BANNER_EXE" <&4 >"$out" 2>"$err" || status=$?
     exec 4>&-
-    assert_banner_run
+    assert_behaviour "a silent pipe on standard input"
 }
 
 @test "an idle terminal on standard input does not hold the program up" {
@@ -27,5 +27,5 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
     status=0
     on_idle_terminal "$(banner_command) >${out@Q} 2>${err@Q}" >/dev/null || status=$?
     exec 4>&-
-    assert_banner_run
+    assert_behaviour "an idle terminal on standard input"
 }

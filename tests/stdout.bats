@@ -9,7 +9,7 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
     local status_file=$BATS_TEST_TMPDIR/status
     { banner 2>"$err" && echo 0 >"$status_file" || echo $? >"$status_file"; } | cat >"$out"
     status=$(<"$status_file")
-    assert_banner_run
+    assert_behaviour "a pipe"
 }
 
 @test "a terminal shows the banner" {
@@ -22,18 +22,17 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
     exec 4>&-
     # The terminal ends each line with CR LF whatever the program wrote.
     tr -d '\r' <"$BATS_TEST_TMPDIR/screen" >"$out"
-    assert_status 0
-    cmp "$BATS_TEST_DIRNAME/fixtures/banner.txt" "$out"
-    assert_empty "$err"
-    assert_workdir_untouched
+    assert_behaviour "a terminal" "$out" "$BATS_TEST_DIRNAME/fixtures/banner.txt"
 }
 
 @test "standard output closed, open only for reading or on a full device is a quiet failure" {
-    local redirection
-    for redirection in '>&-' '1</dev/null' '>/dev/full'; do
+    local redirection case
+    for redirection in '>&-|standard output closed' '1</dev/null|standard output open only for reading' \
+        '>/dev/full|a full device'; do
+        case=${redirection#*|} redirection=${redirection%%|*}
         status=0
         eval "banner $redirection 2>\"\$err\"" || status=$?
-        assert_quiet_failure || {
+        assert_behaviour "$case" || {
             echo "with standard output $redirection"
             return 1
         }
@@ -62,16 +61,12 @@ run_into_pipe_without_reader() {
 @test "a pipe whose reader is gone ends the program by SIGPIPE" {
     run_into_pipe_without_reader --default-signal=PIPE
     # Windows has no SIGPIPE: there the failed write is reported like any other.
-    if on_windows; then
-        assert_quiet_failure 1
-    else
-        assert_quiet_failure $((128 + $(kill -l PIPE)))
-    fi
+    assert_behaviour "a pipe whose reader is gone"
 }
 
 @test "a pipe whose reader is gone is a failure when SIGPIPE is ignored" {
     run_into_pipe_without_reader --ignore-signal=PIPE
-    assert_quiet_failure
+    assert_behaviour "a pipe whose reader is gone, SIGPIPE ignored"
 }
 
 @test "a close of standard output that fails is a quiet failure, after the whole banner" {
@@ -84,6 +79,5 @@ run_into_pipe_without_reader() {
     c++ -std=c++17 -O2 -o "$launcher" "$BATS_TEST_DIRNAME/fail_stdout_close.cpp"
     status=0
     "$launcher" "${emulator[@]}" "$BANNER_EXE" >"$out" 2>"$err" || status=$?
-    assert_banner "$out"
-    assert_quiet_failure
+    assert_behaviour "a close that fails"
 }

@@ -167,6 +167,48 @@ exported_tree() {
     [[ $status -eq 0 && $dated == "1234567890 $commit" ]]
 }
 
+# Prints the time that the release tests (contract.bash) expect a release of the source
+# tree $1 to be dated, for the commit $2 it names, configured with SOURCE_DATE_EPOCH $3
+# (or none): as they would, with a record of the build that says another time, which
+# the rule must never take.
+contract_release_time() {
+    local record=$BATS_TEST_TMPDIR/record.json
+    jq -n '{release: {time: 1700000000, commit: "0000000000000000000000000000000000000000"}}' >"$record"
+    # shellcheck disable=SC2016  # expanded by the inner shell
+    env BANNER_RECORD="$record" BANNER_RELEASE_TIME=1700000000 BANNER_SOURCE_DIR="$1" \
+        BANNER_SOURCE_COMMIT="$2" BANNER_CONFIGURED_SOURCE_DATE_EPOCH="$3" \
+        BANNER_VERSION_DATE="$version_date" BATS_TEST_DIRNAME="$BATS_TEST_DIRNAME" \
+        bash -c 'source "$BATS_TEST_DIRNAME/contract.bash" && release_time_expected'
+}
+
+# Checks that the release tests expect the time $2 of the release that $1 describes,
+# given the arguments of contract_release_time that follow.
+expects_time() {
+    local what=$1 wanted=$2 got
+    shift 2
+    got=$(contract_release_time "$@") || true
+    [[ $got == "$wanted" ]] || {
+        echo "$what: the release tests expect '$got', not $wanted"
+        return 1
+    }
+}
+
+@test "the release tests date a release as git, SOURCE_DATE_EPOCH or the source release says, never as the build's record does" {
+    local tree first exported failed=0
+    tree=$(one_commit_tree 1500000000)
+    first=$(git -C "$tree" rev-parse HEAD)
+    GIT_COMMITTER_DATE="@1600000000 +0000" git -C "$tree" -c user.name=packager -c user.email=p@example.org \
+        commit -q --allow-empty -m "a later commit"
+    exported=$(exported_tree 1400000000)
+    expects_time "the commit the release names, not the last one" 1500000000 "$tree" "$first" "" || failed=1
+    expects_time "the tree's last commit" 1600000000 "$tree" "$(git -C "$tree" rev-parse HEAD)" "" || failed=1
+    expects_time "SOURCE_DATE_EPOCH, over the commit's time" 1234567890 "$tree" "$first" 1234567890 || failed=1
+    expects_time "the commit a source release records" 1400000000 "$exported" "" "" || failed=1
+    expects_time "a tree without history: its version's date" "$(date -u -d "$version_date" +%s)" \
+        "$(copied_tree)" "" "" || failed=1
+    ((failed == 0))
+}
+
 # Each row: what the record of the exported commit holds, "|", and what the failure must
 # say. A file that holds something else than git archive writes is no record of a commit.
 unrecorded_commits='

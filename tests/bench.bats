@@ -4,7 +4,8 @@
 # and each must make its row, and the benchmark, fail; a control that prints the banner
 # as the program does must pass. All rows are checked in one run of
 # `bench/run-benchmarks --check-only`, each stand-in a row of its own, which builds the
-# builds present as the benchmark does, so it is not run by CTest. Run it with
+# builds present as the benchmark does, so it is not run by CTest (bench-budget.bats, which
+# CTest runs, tries the timing path on a fake machine). Run it with
 # `bats tests/bench.bats`; it needs the benchmark's tools (builds.table's bench).
 
 bats_require_minimum_version 1.5.0

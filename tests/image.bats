@@ -34,11 +34,11 @@ setup() {
     source_dir=$(cd "$BATS_TEST_DIRNAME/.." && pwd)
     # shellcheck source=scripts/build-table.bash
     source "$source_dir/scripts/build-table.bash"
-    # The static builds, in the table's order: build, machine, platform and emulator, "|"
-    # between them.
-    mapfile -t static_builds < <(table_select builds build machine platform emulator | awk -F '|' '$3 != ""')
+    # The image's builds, in the order of its index: build, machine, platform and emulator,
+    # "|" between them.
+    mapfile -t static_builds < <(image_builds)
     if ((${#static_builds[@]} == 0)); then
-        echo "builds.table gives no build a platform"
+        echo "the release contract gives the image no platform"
         return 1
     fi
     local first=${static_builds[0]%%|*}
@@ -72,6 +72,17 @@ setup() {
     export CONTAINERS_CONF=$scratch/containers.conf CONTAINERS_REGISTRIES_CONF=$scratch/registries.conf
 }
 
+# Prints, for each build of the release contract's image-platforms, in its order: the
+# build, its machine as uname -m names it, its platform, as the contract gives it (the
+# table that scripts/build-image reads is not asked), and its emulator, "|" between them.
+image_builds() {
+    local build platform
+    while IFS='|' read -r build platform; do
+        echo "$build|$(build_cell "$build" machine)|$platform|$(build_cell "$build" emulator)"
+    done < <(awk '/^#/ || /^[ \t]*$/ { next } { gsub(/[ \t]/, ""); print }' \
+        "$source_dir/tests/fixtures/release-contract/image-platforms")
+}
+
 # Runs a container tool in a mount namespace of its own where /var/lib is read-only:
 # skopeo, podman and buildah keep a cache of blob digests in /var/lib/containers/cache
 # whatever storage they are given, and so keep it in memory instead. Their temporary
@@ -96,12 +107,18 @@ index_platforms() {
         jq -er '.manifests[].platform | [.os, .architecture, .variant // empty] | join("/")'
 }
 
-@test "the index lists exactly the static builds' platforms, in the table's order" {
-    local expected listed
+@test "the index lists exactly the contract's platforms, in its order, one for each static build of the table" {
+    local expected listed builds
+    builds=$(table_select builds build kind | awk -F '|' '$2 == "static" { print $1 }')
+    [[ $(printf '%s\n' "${static_builds[@]}" | cut -d'|' -f1) == "$builds" ]] || {
+        printf 'the contract gives platforms to:\n%s\nbuilds.table has the static builds:\n%s\n' \
+            "$(printf '%s\n' "${static_builds[@]}" | cut -d'|' -f1)" "$builds"
+        return 1
+    }
     expected=$(printf '%s\n' "${static_builds[@]}" | cut -d'|' -f3)
     listed=$(index_platforms)
     [[ $listed == "$expected" ]] || {
-        printf 'the index lists:\n%s\nbuilds.table has:\n%s\n' "$listed" "$expected"
+        printf 'the index lists:\n%s\nthe contract has:\n%s\n' "$listed" "$expected"
         return 1
     }
 }
@@ -459,7 +476,7 @@ readme_dockerfile() {
         "$source_dir/README.md" | sed "s/<version>/$version/g"
 }
 
-@test "the README's image commands, run in order, leave its name to this machine's image" {
+@test "the README's image commands, run in order, run this machine's image and the other machines' it names, and leave its name to this machine's" {
     local host before line commands ran=0 emulator
     host=$(host_platform)
     [[ -n $host ]] || skip "no static build of builds.table is for this machine, $(uname -m)"
@@ -495,7 +512,8 @@ readme_dockerfile() {
     cd release
 
     commands=$(readme_image_commands)
-    [[ $commands == *"podman load"* && $commands == *"podman run"*"--platform"* ]] || {
+    [[ $commands == *"podman load"* && $commands == *"--override-arch arm64 "* &&
+        $commands == *"--override-arch arm --override-variant v5 "* && $commands == *"podman run"*"--platform"* ]] || {
         echo "the README's image commands are not the ones this test knows: $commands"
         return 1
     }
@@ -521,7 +539,7 @@ readme_dockerfile() {
             }
         fi
     done <<<"$commands"
-    ((ran == 2))
+    ((ran == $(grep -c '^podman run ' <<<"$commands")))
     cd "$scratch"
     assert_image_of "localhost/credit-banner:$version" "$host"
     assert_nothing_left "$before"

@@ -4,6 +4,8 @@
 # builds.table: init writes the exact banner, and the kernel, which reports how its init
 # ended, saw it exit 0; with no console to write to, it exits 1; and each stand-in of the
 # hostile table below, which writes or ends otherwise, is told apart from it on every board.
+# The judge of a boot is also given, without booting, consoles that no boot of a stand-in
+# can show, as an LF that the terminal did not precede with its CR.
 #
 # Init writes to a console of its own, a port that qemu writes to a file of its own, and
 # the kernel's console is another port and another file, which init's output never
@@ -407,6 +409,63 @@ EOF
             elif ((case > 0 && verdict == 2)); then
                 echo "$label: the boot of a stand-in that $what went wrong, so it was not judged:"
                 cat "$BATS_TEST_TMPDIR/verdict"
+                failed=1
+            fi
+        done
+    done
+    ((failed == 0))
+}
+
+# Lays out in the folder $1 a boot of row $2 that has run: init's console showed what the
+# file $3 holds, and the kernel reported the exit status $4 (in hex), as many times as $5
+# says (once by default).
+fake_boot() {
+    local folder=$1 index=$2 shown=$3 wanted=$4 times=${5:-1} report i
+    read_row "$index"
+    mkdir -p "$folder"
+    echo "$index" >"$folder/row"
+    echo 0 >"$folder/status"
+    echo "attempt 1: status 0 after 1 s" >"$folder/attempts"
+    report="[    2.000000] Kernel panic - not syncing: Attempted to kill init! exitcode=$wanted"
+    cp "$shown" "$folder/init-console"
+    : >"$folder/console"
+    for ((i = 0; i < times; i++)); do
+        printf '%s\r\n' "$report" >>"$folder/console"
+        # Where the kernel writes its panic to init's console too, it follows init's output.
+        [[ $kernel_echo != panic ]] || printf '%s\r\n' "$report" >>"$folder/init-console"
+    done
+}
+
+@test "on each board's layout, the judge rejects what init's console shows otherwise than the banner, and passes the banner, without booting" {
+    # Each row: what init's console showed, the exit status the kernel reported and how
+    # many times, the verdict the judge must give (0 passes, 1 fails), and a shell command
+    # whose standard output is what the console showed, with $banner the banner's file.
+    # shellcheck disable=SC2016  # the commands expand $banner when they run
+    local cases=(
+        'the banner, as the terminal sends it (the control) | 0x00000000 | 1 | 0 | sed "s/\$/\r/" "$banner"'
+        'the banner with LF where the terminal sends CR LF   | 0x00000000 | 1 | 1 | cat "$banner"'
+        'the banner twice                                    | 0x00000000 | 1 | 1 | sed "s/\$/\r/" "$banner" "$banner"'
+        'the banner and a NUL byte                           | 0x00000000 | 1 | 1 | sed "s/\$/\r/" "$banner"; printf "\0"'
+        'the banner less its last line end                   | 0x00000000 | 1 | 1 | sed "s/\$/\r/" "$banner" | head -c -2'
+        'the banner with CR CR LF line ends                  | 0x00000000 | 1 | 1 | sed "s/\$/\r\r/" "$banner"'
+        'nothing                                             | 0x00000000 | 1 | 1 | :'
+        'the banner, and init exited 1                       | 0x00000100 | 1 | 1 | sed "s/\$/\r/" "$banner"'
+        'the banner, and two reports of how init ended       | 0x00000000 | 2 | 1 | sed "s/\$/\r/" "$banner"'
+    )
+    local index case what wanted times verdict command shown folder got failed=0
+    for index in "${!rows[@]}"; do
+        for case in "${!cases[@]}"; do
+            IFS='|' read -r what wanted times verdict command <<<"${cases[case]}"
+            what=${what%"${what##*[! ]}"}
+            shown=$BATS_TEST_TMPDIR/shown-$case folder=$BATS_TEST_TMPDIR/$index-fake-$case
+            banner=$BATS_TEST_DIRNAME/fixtures/banner.txt bash -c "$command" >"$shown"
+            fake_boot "$folder" "$index" "$shown" "${wanted// /}" "${times// /}"
+            got=0
+            (judge "$folder" 0x00000000 "$expected") >"$folder.verdict" || got=$?
+            read_row "$index"
+            if ((got != ${verdict// /})); then
+                echo "$label: the judge gave $got, not ${verdict// /}, for $what:"
+                cat "$folder.verdict"
                 failed=1
             fi
         done

@@ -11,6 +11,11 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
 setup() {
     : "${BANNER_SOURCE_DIR:?BANNER_SOURCE_DIR must name the source tree}"
     version_date=${BANNER_VERSION_DATE:?}
+    # The trees are the test's own, whatever repository the caller's GIT_* name.
+    local variable
+    for variable in $(compgen -e GIT_); do
+        unset "$variable"
+    done
 }
 
 # Runs the dating step on the given source tree, with the given environment assignments;

@@ -4,6 +4,8 @@
 # names is found there by its phrase, in a paragraph of the page's EXIT STATUS, or a
 # sentence of the README's "Exit status", that gives the case's statuses on Linux and on
 # Windows and no others; and the documents give every status of the table, and no other.
+# And each case of the table is one that a behaviour test runs, so that the table claims
+# nothing that no test holds the program to.
 
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
@@ -77,4 +79,15 @@ check_document() {
 @test "the README gives each case of the behaviour table its statuses" {
     readme_units >"$BATS_TEST_TMPDIR/readme"
     check_document README "$BATS_TEST_TMPDIR/readme"
+}
+
+@test "each case of the behaviour table is run by a behaviour test" {
+    local case failed=0
+    while IFS= read -r case; do
+        grep -q -F -- "$case" "$BATS_TEST_DIRNAME"/{output,arguments,environment,stdin,stdout,shared-output}.bats || {
+            echo "no behaviour test runs the case \"$case\""
+            failed=1
+        }
+    done < <(behaviour_cases)
+    ((failed == 0))
 }

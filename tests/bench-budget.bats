@@ -38,8 +38,12 @@ setup() {
         [[ $1 == --build ]] || exit 0
         mkdir -p build/static/src && cp "$FAKE_PROGRAM" build/static/src/credit-banner'
     # hyperfine writes, for each command, the median that $FAKE_MEDIANS gives it, in
-    # microseconds, by the name of its program: "credit-banner=120 two-syscalls=100 ...".
+    # microseconds, by the name of its program: "credit-banner=120 two-syscalls=100 ...";
+    # a median ending in "+" grows by one each time hyperfine is run.
     fake_command hyperfine '
+        runs=$(cat "$fake/hyperfine-runs" 2>/dev/null || echo 0)
+        runs=$((runs + 1))
+        echo "$runs" >"$fake/hyperfine-runs"
         json="" commands=()
         while (($# > 0)); do
             case $1 in
@@ -53,7 +57,10 @@ setup() {
             read -r program _ <<<"$command"
             program=${program##*/}
             for pair in $FAKE_MEDIANS; do
-                [[ ${pair%%=*} == "$program" ]] && echo "${pair#*=}"
+                [[ ${pair%%=*} == "$program" ]] || continue
+                median=${pair#*=}
+                [[ $median != *+ ]] || median=$((${median%+} + runs))
+                echo "$median"
             done
         done | jq -s "{results: map({median: (. / 1e6)})}" >"$json"'
     fake_command valgrind 'echo "==1== Collected : 1200" >&2'
@@ -88,4 +95,12 @@ bench_with() {
     [[ $output == *"OVER BUDGET: static: median 0.6000 x /bin/true's, at most 0.5"* ]]
     bench_with "credit-banner=140 two-syscalls=100 true=300 cat=200"
     [[ $output == *"OVER BUDGET: static: median 1.4000 x the two-syscall program's, at most 1.3"* ]]
+}
+
+@test "the benchmark checks the median of its rounds' ratios, each round's figures taken in the order it ran them" {
+    # The table's four timings are hyperfine's runs 1 to 4, the 15 rounds its runs 5 to 19:
+    # the static build's median grows from 105 to 119, its ratios from 1.05 to 1.19.
+    bench_with "credit-banner=100+ two-syscalls=100 true=300 cat=200"
+    ((status == 0))
+    grep -qx "static over 15 alternating rounds: median 1.1200 x the two-syscall program's, 0.3733 x /bin/true's" <<<"$output"
 }

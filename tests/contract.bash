@@ -1,9 +1,7 @@
 # shellcheck shell=bash
-# Reads the release contract, tests/fixtures/release-contract/: what the users of the release
+# Reads the release contract, packaging/release-contract/: what the users of the release
 # files rely on, written down by hand, one kind of fact a file. Each file is a table: lines
 # that start with "#" are comments, and cells are separated by "|".
-
-contract=$BATS_TEST_DIRNAME/fixtures/release-contract
 
 # Prints the rows of the given file of the contract, the blanks around each cell taken away
 # and the cells joined by "|", with the placeholders filled: <version> with the release's
@@ -11,7 +9,7 @@ contract=$BATS_TEST_DIRNAME/fixtures/release-contract
 # where the tracked files differ from their commit), and each "<placeholder>=value" given
 # after the file with its value.
 contract_rows() {
-    local file=$contract/$1
+    local file=${BANNER_SOURCE_DIR:?}/packaging/release-contract/$1
     shift
     [[ -f $file ]] || {
         echo "the release contract has no $file" >&2

@@ -80,7 +80,7 @@ image_builds() {
     while IFS='|' read -r build platform; do
         echo "$build|$(build_cell "$build" machine)|$platform|$(build_cell "$build" emulator)"
     done < <(awk '/^#/ || /^[ \t]*$/ { next } { gsub(/[ \t]/, ""); print }' \
-        "$source_dir/tests/fixtures/release-contract/image-platforms")
+        "$source_dir/packaging/release-contract/image-platforms")
 }
 
 # Runs a container tool in a mount namespace of its own where /var/lib is read-only:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bats
 # The build's .deb and .rpm hold its files for its machine, with the fields and tags the
-# release contract gives (tests/fixtures/release-contract/), and need nothing else;
+# release contract gives (packaging/release-contract/), and need nothing else;
 # Debian's and RPM's own checkers find nothing wrong with them; each installs into a root
 # of its own, runs there, and leaves nothing behind when removed.
 

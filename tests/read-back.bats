@@ -249,7 +249,7 @@ pack_rpm() {
     rpm=$release_file
     # The build's licence as the release contract gives it; its payload is xz's at level 9.
     licence=$(awk -F ' *[|] *' -v build="$BANNER_BUILD" '!/^#/ && $1 == build { print $2 }' \
-        "$BATS_TEST_DIRNAME/fixtures/release-contract/rpm-licences")
+        "$BANNER_SOURCE_DIR/packaging/release-contract/rpm-licences")
     [[ -n $licence ]]
     read_back_settings=(-D "licence=$licence" -D compressor=xz -D level=9)
     check_cases rpm pack_rpm "

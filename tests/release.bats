@@ -1,7 +1,7 @@
 #!/usr/bin/env bats
-# cpack makes the build's release files as their users know them (tests/fixtures/
-# release-contract/): their names, the checksum file beside each, the folder and listing of
-# the archive, every entry dated the release's time; the same to the byte whoever makes
+# cpack makes the build's release files as their users know them
+# (packaging/release-contract/): their names, the checksum file beside each, the folder and
+# listing of the archive, every entry dated the release's time; the same to the byte whoever makes
 # them, wherever and whenever, or none at all.
 
 # shellcheck source=tests/banner_helper.bash

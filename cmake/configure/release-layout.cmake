@@ -1,6 +1,6 @@
 # What is installed, and what each release format holds, in its own layout: one
 # release_file() a file (see release-files.cmake). A released build's layout is its
-# release's, which its users rely on (tests/fixtures/release-contract/), whatever
+# release's, which its users rely on (packaging/release-contract/), whatever
 # CMAKE_INSTALL_*DIR the build is configured with; only a build that is not released
 # installs where GNUInstallDirs says.
 include(${CMAKE_CURRENT_LIST_DIR}/release-files.cmake)

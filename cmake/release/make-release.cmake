@@ -49,6 +49,25 @@ foreach(format name IN ZIP_LISTS release_formats release_file_names)
     message(STATUS "${name}: made, and checked against the build's files")
 endforeach()
 
+# What users receive is checked as they would check it, by scripts/verify-release, in a
+# folder that holds the release files alone.
+set(verified "${release_work}/verified")
+file(MAKE_DIRECTORY "${verified}")
+foreach(file IN LISTS made)
+    cmake_path(GET file FILENAME name)
+    file(CREATE_LINK "${file}" "${verified}/${name}")
+endforeach()
+set(expected_commit "")
+if(NOT CREDIT_BANNER_SOURCE_COMMIT STREQUAL "")
+    set(expected_commit --commit "${CREDIT_BANNER_SOURCE_COMMIT}")
+endif()
+run_release_step("Verifying the release files with scripts/verify-release"
+    COMMAND "${PROJECT_SOURCE_DIR}/scripts/verify-release" --build
+        "${CREDIT_BANNER_BUILD}" --without-checksums --time ${CREDIT_BANNER_RELEASE_TIME}
+        ${expected_commit} "${verified}")
+message(STATUS "${step_output}")
+file(REMOVE_RECURSE "${verified}")
+
 foreach(file IN LISTS made)
     file(SHA256 "${file}" hash)
     cmake_path(GET file FILENAME name)

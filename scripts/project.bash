@@ -26,3 +26,16 @@ recorded_commit() {
     fi
     echo "$recorded"
 }
+
+# Prints "<build>|<release file>" for each release file of each build of the given version,
+# as packaging/release-contract/release-files names them.
+contract_release_files() {
+    awk -v version="$1" '
+        /^#/ || /^[ \t]*$/ { next }
+        {
+            gsub(/[ \t]*\|[ \t]*/, "|")
+            gsub(/^[ \t]+|[ \t]+$/, "")
+            gsub(/<version>/, version)
+            print
+        }' "$(dirname "${BASH_SOURCE[0]}")/../packaging/release-contract/release-files"
+}

@@ -34,6 +34,22 @@ make_release() {
             return 1
         }
     done < <(contract_release_files)
+    verify_made "$folder"
+}
+
+# Fails, showing what it said, unless scripts/verify-release finds the build's release
+# files in the folder, with their checksum files, one release of this build.
+verify_made() {
+    local folder=$1 name
+    mkdir "$folder.verified"
+    while read -r name; do
+        ln "$folder/$name" "$folder/$name.sha256" "$folder.verified/"
+    done < <(contract_release_files)
+    "$BANNER_SOURCE_DIR/scripts/verify-release" --build "$BANNER_BUILD" "$folder.verified" || {
+        echo "scripts/verify-release finds the release files made in $folder faulty (above)"
+        return 1
+    }
+    rm -r "$folder.verified"
 }
 
 # Lists the archive as "<type and mode>|<owner>|<path>|<time>" lines (a zip has no owner),

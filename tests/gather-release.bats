@@ -1,18 +1,20 @@
 #!/usr/bin/env bats
 # scripts/gather-release gathers every release file of the version into one folder, for
-# signing: each released build's release files, as its record names them, the source
-# release and the image archive, each with its checksum file, which it must match, and all
-# made from the one commit that the source release records; otherwise it gathers nothing.
+# signing: the release files the contract names for each released build, the source
+# release of the commit checked out and the image archive, each with its checksum file;
+# and puts the folder in place only once scripts/verify-release (here a stand-in, which
+# its own tests replace with the real one on real files) passes it as a release of that
+# commit; otherwise it gathers nothing. Two runs on one folder take turns.
 
 # shellcheck source=tests/release-checkout.bash
 source "$BATS_TEST_DIRNAME/release-checkout.bash"
 
 setup() {
-    require_tool jq && require_tool sha256sum
+    require_tool jq && require_tool sha256sum && require_tool git && require_tool flock
     make_checkout
 }
 
-@test "every release file of the version is gathered, with its checksum file" {
+@test "every release file of the version is gathered, with its checksum file, once the verifier passes it" {
     run gather
     [[ $status -eq 0 ]] || {
         echo "$output"
@@ -20,38 +22,58 @@ setup() {
     }
     diff <(sed 'p;s/$/.sha256/' "$BATS_TEST_TMPDIR/made" | LC_ALL=C sort) <(find "$checkout/build/release" -mindepth 1 -printf '%f\n' | LC_ALL=C sort)
     (cd "$checkout/build/release" && cat ./*.sha256 | sha256sum --check --strict --quiet)
+    # Verified once, as a release of the commit checked out, in the folder gathered.
+    [[ $(grep -c . "$BATS_TEST_TMPDIR/verified") -eq 1 ]]
+    grep -qx -- "--commit $commit $checkout/build/release.partial.[A-Za-z0-9]*" "$BATS_TEST_TMPDIR/verified"
 }
 
 # Each row: what is wrong with the release files, made by the function of that name, and
 # what gathering them must say.
 broken_releases='
-without_build_record     has no record
-with_changed_file        does not match its checksum file
-with_build_of_other_commit  not 89abcdef0123456789abcdef0123456789abcdef, which the source release records
-with_image_of_other_commit  not 89abcdef0123456789abcdef0123456789abcdef, which the source release records
-without_image            there is no image archive
-without_source_release_made  there is no source release
+failing_verification     the release files gathered are not one release of commit
+without_release_file     credit-banner-1.0.0-win64.msi, or its checksum file, is missing
+without_checksum_file    or its checksum file, is missing
+without_image            or its checksum file, is missing
+without_source_release_made  there is no source release of commit
+with_source_of_other_commit  which is checked out: make it again
+with_commit_after_source     which is checked out: make it again
+with_replaced_head       which is checked out: make it again
 with_folder_not_empty    already holds files
+with_tar_standin         No Debian package holds
 '
-without_build_record() { rm "$checkout/build/static-s390x/record.json"; }
-with_changed_file() { echo more >>"$checkout/build/static-armel/release-of-static-armel.rpm"; }
-with_build_of_other_commit() {
-    jq '.release.commit = "1111111111111111111111111111111111111111"' "$checkout/build/windows/record.json" >"$BATS_TEST_TMPDIR/record"
-    mv "$BATS_TEST_TMPDIR/record" "$checkout/build/windows/record.json"
-}
-with_image_of_other_commit() { make_image 1111111111111111111111111111111111111111; }
+failing_verification() { echo fail >"$BATS_TEST_TMPDIR/verdict"; }
+without_release_file() { rm "$checkout/build/windows/credit-banner-$version-win64.msi"; }
+without_checksum_file() { rm "$checkout/build/static-s390x/credit-banner_${version}_s390x.deb.sha256"; }
 without_image() { rm "$checkout/build/image/credit-banner-$version-oci.tar"; }
 without_source_release_made() { rm "$checkout/build/source/credit-banner-$version.tar.gz"; }
+with_source_of_other_commit() { make_source_release 1111111111111111111111111111111111111111; }
+with_commit_after_source() {
+    git -C "$checkout" -c user.name=releaser -c user.email=r@example.org commit -q --allow-empty -m "another"
+}
+# git replace makes HEAD show another commit's tree; gather reads the commit itself.
+with_replaced_head() {
+    local other
+    other=$(git -C "$checkout" -c user.name=releaser -c user.email=r@example.org commit-tree -m other "HEAD^{tree}")
+    git -C "$checkout" replace HEAD "$other"
+    make_source_release "$other"
+}
 with_folder_not_empty() { mkdir -p "$checkout/build/release" && touch "$checkout/build/release/mine"; }
+with_tar_standin() {
+    mkdir -p "$BATS_TEST_TMPDIR/tools"
+    printf '#!/bin/sh\nexec /usr/bin/tar "$@"\n' >"$BATS_TEST_TMPDIR/tools/tar"
+    chmod +x "$BATS_TEST_TMPDIR/tools/tar"
+    case_path=$BATS_TEST_TMPDIR/tools:$PATH
+}
 
-@test "release files that are missing, changed or of another commit are not gathered" {
-    local change message
+@test "release files that are missing, unverified or of another commit are not gathered" {
+    local change message case_path
     while read -r change message; do
         [[ -n $change ]] || continue
-        rm -rf "$checkout"
+        rm -rf "$checkout" "$BATS_TEST_TMPDIR/verdict" "$BATS_TEST_TMPDIR/tools"
         make_checkout
+        case_path=$PATH
         "$change"
-        run gather
+        PATH=$case_path run gather
         [[ $status -ne 0 && $output == *"$message"* ]] || {
             echo "$change: status $status, said: $output"
             return 1
@@ -63,4 +85,34 @@ with_folder_not_empty() { mkdir -p "$checkout/build/release" && touch "$checkout
         fi
         [[ -z $(find "$checkout/build" -maxdepth 1 -name 'release.partial*') ]]
     done <<<"$broken_releases"
+}
+
+@test "the caller's GIT_* variables do not change the commit gathered" {
+    local other=$BATS_TEST_TMPDIR/other
+    git init -q "$other"
+    git -C "$other" -c user.name=r -c user.email=r@example.org commit -q --allow-empty -m other
+    GIT_DIR=$other/.git GIT_WORK_TREE=$other run gather
+    [[ $status -eq 0 && $output == *"commit $commit"* ]] || {
+        echo "status $status: $output"
+        return 1
+    }
+}
+
+@test "two gathers into one folder at once: the first gathers, the second fails touching nothing" {
+    echo slow >"$BATS_TEST_TMPDIR/verdict"
+    gather >"$BATS_TEST_TMPDIR/first" 2>&1 &
+    local first=$!
+    sleep 0.3
+    run gather
+    wait "$first" || {
+        cat "$BATS_TEST_TMPDIR/first"
+        return 1
+    }
+    [[ $status -ne 0 && $output == *"already holds files"* ]] || {
+        echo "the second gather: status $status, said: $output"
+        return 1
+    }
+    (cd "$checkout/build/release" && cat ./*.sha256 | sha256sum --check --strict --quiet)
+    [[ $(find "$checkout/build/release" -mindepth 1 | grep -c .) -eq $((2 * $(grep -c . "$BATS_TEST_TMPDIR/made"))) ]]
+    [[ -z $(find "$checkout/build" -maxdepth 1 -name 'release.partial*') ]]
 }

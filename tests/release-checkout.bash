@@ -1,14 +1,18 @@
 # shellcheck shell=bash
 # A checkout of the release scripts, as the source tree under test has them, with release
 # files made up for it in its build folder, for the tests of gathering and signing a
-# release: the scripts, builds.table and CMakeLists.txt, in $checkout, and this case's
-# commit in $commit.
+# release: a git repository of one commit, this case's, in $commit, holding the scripts,
+# what they read (builds.table, CMakeLists.txt, cmake/common/, the release contract), and
+# a stand-in for scripts/verify-release, in $checkout. The made-up files are no release
+# files that scripts/verify-release would pass (its own tests try it on real ones): the
+# stand-in records each call, one line of arguments a call, in $BATS_TEST_TMPDIR/verified,
+# and fails, saying so, where $BATS_TEST_TMPDIR/verdict holds "fail"; it sleeps a second
+# first where that file holds "slow".
 
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
 
 version=$BANNER_VERSION
-commit=89abcdef0123456789abcdef0123456789abcdef
 checkout=$BATS_TEST_TMPDIR/checkout
 
 # Makes the checkout, and in its build folder the source release, the release files of each
@@ -16,12 +20,30 @@ checkout=$BATS_TEST_TMPDIR/checkout
 # with its checksum file and made from this case's commit. Lists each release file's name,
 # one a line, in $BATS_TEST_TMPDIR/made.
 make_checkout() {
-    mkdir -p "$checkout/scripts"
-    cp "$BANNER_SOURCE_DIR"/scripts/{gather-release,sign-release,build-table.bash,project.bash} "$checkout/scripts/"
+    mkdir -p "$checkout/scripts" "$checkout/cmake" "$checkout/packaging"
+    cp "$BANNER_SOURCE_DIR"/scripts/{gather-release,sign-release,build-table.bash,project.bash,release-tools.bash} "$checkout/scripts/"
+    cp -r "$BANNER_SOURCE_DIR/cmake/common" "$checkout/cmake/"
+    cp -r "$BANNER_SOURCE_DIR/packaging/release-contract" "$checkout/packaging/"
     cp "$BANNER_SOURCE_DIR"/{builds.table,CMakeLists.txt} "$checkout/"
+    cat >"$checkout/scripts/verify-release" <<'STAND_IN'
+#!/bin/sh
+verdict=$(cat "$BATS_TEST_TMPDIR/verdict" 2>/dev/null)
+[ "$verdict" != slow ] || sleep 1
+echo "$*" >>"$BATS_TEST_TMPDIR/verified"
+if [ "$verdict" = fail ]; then
+    echo "verify-release: NOT VERIFIED (the stand-in's verdict)"
+    exit 1
+fi
+echo "verify-release: verified (the stand-in's verdict)"
+STAND_IN
+    chmod +x "$checkout/scripts/verify-release"
+    (cd "$checkout" && git init -q && git add -A &&
+        git -c user.name=releaser -c user.email=r@example.org commit -q -m "the release scripts")
+    commit=$(git -C "$checkout" rev-parse HEAD)
     : >"$BATS_TEST_TMPDIR/made"
+    : >"$BATS_TEST_TMPDIR/verified"
     make_source_release "$commit"
-    make_build_releases "$commit"
+    make_build_releases
     make_image "$commit"
 }
 
@@ -40,22 +62,14 @@ make_source_release() {
     release_file_made "$checkout/build/source" "credit-banner-$version.tar.gz"
 }
 
-# For each released build, a file of each of its formats, which its record names, made from
-# the given commit.
+# For each released build, the release files the contract names, made up.
 make_build_releases() {
-    local build formats format names
-    while IFS='|' read -r build formats; do
-        [[ -n $formats ]] || continue
+    local build name
+    while IFS='|' read -r build name; do
         mkdir -p "$checkout/build/$build"
-        names=()
-        for format in $formats; do
-            names+=("release-of-$build.$format")
-            head -c 4096 /dev/urandom >"$checkout/build/$build/release-of-$build.$format"
-            release_file_made "$checkout/build/$build" "release-of-$build.$format"
-        done
-        jq -n --arg version "$version" --arg commit "$1" '{$version, release: {$commit, files: $ARGS.positional}}' \
-            --args "${names[@]}" >"$checkout/build/$build/record.json"
-    done < <(source "$checkout/scripts/build-table.bash" && table_select builds build formats)
+        head -c 4096 /dev/urandom >"$checkout/build/$build/$name"
+        release_file_made "$checkout/build/$build" "$name"
+    done < <(source "$checkout/scripts/project.bash" && contract_release_files "$version")
 }
 
 # Moves the layout's file of the given name among its blobs, by its digest, and prints that.

@@ -17,7 +17,7 @@ setup_file() {
 }
 
 setup() {
-    require_tool minisign && require_tool sha256sum && require_tool jq && require_tool faketime
+    require_tool minisign && require_tool sha256sum && require_tool jq && require_tool faketime && require_tool git && require_tool flock
     make_checkout
 }
 
@@ -70,9 +70,9 @@ verify_download() {
         return 1
     }
     # A user who downloads only the file they want verifies it alone.
-    find "$download" -name 'release-of-*' ! -name 'release-of-static.deb' -delete
+    find "$download" -name 'credit-banner*' ! -name "credit-banner_${version}_amd64.deb" -delete
     run verify_download "$download"
-    [[ $status -eq 0 && $output == *"release-of-static.deb: OK"* ]]
+    [[ $status -eq 0 && $output == *"credit-banner_${version}_amd64.deb: OK"* ]]
 }
 
 # Each row: a change to what the user downloaded, made by the function of that name, after
@@ -86,7 +86,7 @@ without_signature
 without_checksums
 without_any_release_file
 '
-changed_release_file() { printf 'x' | dd of="$1/release-of-windows.zip" bs=1 seek=100 conv=notrunc status=none; }
+changed_release_file() { printf 'x' | dd of="$1/credit-banner-$version-win64.zip" bs=1 seek=100 conv=notrunc status=none; }
 changed_checksum() { sed -i '1{s/^0/x/;s/^[1-9a-f]/0/;s/^x/1/}' "$1/SHA256SUMS"; }
 added_checksum() { (cd "$1" && echo planted >planted && sha256sum planted >>SHA256SUMS); }
 signed_by_another_key() {
@@ -96,7 +96,7 @@ signed_by_another_key() {
 }
 without_signature() { rm "$1/SHA256SUMS.minisig"; }
 without_checksums() { rm "$1/SHA256SUMS"; }
-without_any_release_file() { find "$1" -name 'release-of-*' -delete -o -name 'credit-banner-*' -delete; }
+without_any_release_file() { find "$1" -name 'credit-banner*' -delete; }
 
 @test "the README's verification fails for each change to the signed release" {
     local change download
@@ -144,7 +144,9 @@ with_another_key         does not verify with the repository'"'"'s minisign.pub
 with_key_in_repository   lies in the repository
 without_source_release   holds no source release
 with_unrecorded_commit   records no commit and time
-with_a_folder_inside     is no regular file
+with_failing_verification  is not one whole release of commit
+with_sha256sum_standin   No Debian package holds
+with_minisign_standin    No Debian package holds
 '
 tools_except() {
     commands_except "$BATS_TEST_TMPDIR/tools" "$@"
@@ -170,14 +172,26 @@ without_source_release() { rm "$1/credit-banner-$version.tar.gz"; }
 with_unrecorded_commit() {
     make_source_release '$Format:%H' && cp "$checkout/build/source/credit-banner-$version.tar.gz" "$1/"
 }
-with_a_folder_inside() { mkdir "$1/more"; }
+with_failing_verification() { echo fail >"$BATS_TEST_TMPDIR/verdict"; }
+# A stand-in for the tool, put first on PATH, that prints what it is given to print.
+standin() {
+    mkdir -p "$BATS_TEST_TMPDIR/standins"
+    printf '#!/bin/sh\n%s\n' "$2" >"$BATS_TEST_TMPDIR/standins/$1"
+    chmod +x "$BATS_TEST_TMPDIR/standins/$1"
+    case_env+=("PATH=$BATS_TEST_TMPDIR/standins:$PATH")
+}
+# shellcheck disable=SC2016  # the stand-ins are written as they run
+with_sha256sum_standin() { standin sha256sum 'for f; do printf "%064d  %s\n" 0 "$f"; done'; }
+# shellcheck disable=SC2016
+with_minisign_standin() { standin minisign 'case "$1" in -V) exit 0;; *) exec /usr/bin/minisign "$@";; esac'; }
 
 @test "signing that cannot be done fails loudly, and leaves no checksum list or signature" {
     local change message release=$checkout/build/release gathered=$BATS_TEST_TMPDIR/gathered
     gather "$gathered" >/dev/null
     while read -r change message; do
         [[ -n $change ]] || continue
-        rm -rf "$release" "$BATS_TEST_TMPDIR/tools" "$checkout/minisign.pub"
+        rm -rf "$release" "$BATS_TEST_TMPDIR/tools" "$BATS_TEST_TMPDIR/standins" "$checkout/minisign.pub" \
+            "$BATS_TEST_TMPDIR/verdict"
         cp -r "$gathered" "$release"
         sign "$release" releaser </dev/null >/dev/null 2>&1
         [[ -f $release/SHA256SUMS.minisig ]]
@@ -204,3 +218,46 @@ with_a_folder_inside() { mkdir "$1/more"; }
     minisign -Vm "$checkout/build/release/SHA256SUMS" -p "$checkout/minisign.pub" >/dev/null
 }
 
+
+@test "the release is verified before it is signed, and verified again, signed, with the signer's public key" {
+    local release=$checkout/build/release
+    gather >/dev/null
+    : >"$BATS_TEST_TMPDIR/verified"
+    sign "$release" releaser </dev/null >/dev/null 2>&1
+    mapfile -t calls <"$BATS_TEST_TMPDIR/verified"
+    [[ ${#calls[@]} -eq 2 && ${calls[0]} == "--commit $commit $release" &&
+        ${calls[1]} == "--commit $commit --public-key "*"/signer.pub $release" ]] || {
+        printf 'verify-release was called with:\n%s\n' "$(cat "$BATS_TEST_TMPDIR/verified")"
+        return 1
+    }
+    # The public key it verified with was the signer's, and is gone.
+    [[ ! -e ${calls[1]#*--public-key } ]]
+}
+
+@test "a signature the repository's minisign.pub does not verify is refused, even where the verifier passes" {
+    cp "$keys/another.pub" "$checkout/minisign.pub"
+    gather >/dev/null
+    run sign "$checkout/build/release" releaser </dev/null
+    [[ $status -ne 0 && $output == *"does not verify with the repository's minisign.pub"* ]]
+    [[ ! -e $checkout/build/release/SHA256SUMS && ! -e $checkout/build/release/SHA256SUMS.minisig ]]
+}
+
+@test "two signs of one folder at once leave its SHA256SUMS and signature, as one alone does" {
+    local release=$checkout/build/release first
+    gather >/dev/null
+    echo slow >"$BATS_TEST_TMPDIR/verdict"
+    sign "$release" releaser </dev/null >"$BATS_TEST_TMPDIR/first" 2>&1 &
+    first=$!
+    sleep 0.3
+    run sign "$release" releaser </dev/null
+    wait "$first" || {
+        cat "$BATS_TEST_TMPDIR/first"
+        return 1
+    }
+    [[ $status -eq 0 ]] || {
+        echo "the second sign: status $status, said: $output"
+        return 1
+    }
+    minisign -Vm "$release/SHA256SUMS" -p "$keys/releaser.pub" >/dev/null
+    (cd "$release" && sha256sum --check --strict --quiet SHA256SUMS)
+}

@@ -228,13 +228,12 @@ readme_with_lf() { remake_archive "$1" sed -i 's/\r$//' README.txt; }
 }
 
 @test "each tampered copy of the release files fails, naming its fault" {
-    local kinds change message case failed=0
+    local kinds change message case failed=0 kind=static
     require_tool jq && require_tool zip
+    ! on_windows || kind=windows
     while read -r kinds change message; do
         [[ -n $change ]] || continue
-        if [[ $kinds != all ]] && { on_windows && [[ $kinds != windows ]] || ! on_windows && [[ $kinds != static ]]; }; then
-            continue
-        fi
+        [[ $kinds == all || $kinds == "$kind" ]] || continue
         case=$BATS_TEST_TMPDIR/$change
         download "$case"
         "$change" "$case"

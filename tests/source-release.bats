@@ -135,8 +135,9 @@ exported_paths() {
 broken_sources='
 without_gzip             gzip not found
 without_sha256sum        sha256sum not found
-with_gzip_not_gnu        is not GNU gzip
-with_gzip_failing        git archive and gzip could not make
+with_gzip_not_gnu        No Debian package holds
+with_gzip_failing        No Debian package holds
+with_git_standin         No Debian package holds
 without_export_subst     does .gitattributes still mark
 with_info_attributes     sets attributes that would change what git archive writes
 '
@@ -144,17 +145,23 @@ tools_except() {
     commands_except "$BATS_TEST_TMPDIR/tools" "$@"
     case_env+=("PATH=$BATS_TEST_TMPDIR/tools")
 }
-fake_gzip() {
-    tools_except gzip
-    printf '#!/bin/sh\n%s\n' "$1" >"$BATS_TEST_TMPDIR/tools/gzip"
-    chmod +x "$BATS_TEST_TMPDIR/tools/gzip"
+# A stand-in for the tool, the given shell code, in the place of the one on PATH: the tools
+# of the release scripts must be what their Debian packages installed.
+fake_tool() {
+    tools_except "$1"
+    printf '#!/bin/sh\n%s\n' "$2" >"$BATS_TEST_TMPDIR/tools/$1"
+    chmod +x "$BATS_TEST_TMPDIR/tools/$1"
 }
+fake_gzip() { fake_tool gzip "$1"; }
 without_gzip() { tools_except gzip; }
 without_sha256sum() { tools_except sha256sum; }
 # shellcheck disable=SC2016  # the fake tools are written as they run
 with_gzip_not_gnu() { fake_gzip 'if [ "$1" = --version ]; then echo "pigz 2.6"; else exec /usr/bin/gzip -1 -n "$@"; fi'; }
 # shellcheck disable=SC2016
 with_gzip_failing() { fake_gzip '[ "$1" = --version ] && exec /usr/bin/gzip "$1"; head -c 100; exit 1'; }
+# A git that adds a line to what it archives.
+# shellcheck disable=SC2016
+with_git_standin() { fake_tool git 'if [ "$1" = archive ]; then /usr/bin/git "$@"; echo more; else exec /usr/bin/git "$@"; fi'; }
 without_export_subst() {
     sed -i '/export-subst/d' "$1/.gitattributes"
     git -C "$1" -c user.name=releaser -c user.email=r@example.org commit -q -a -m "no export-subst"

@@ -1,6 +1,7 @@
 # The Debian package of a Linux build, ${release_file}: the staged deb tree, every entry
 # owned by root, rwxr-xr-x or rw-r--r--, dated the release time, with its control file;
-# made by dpkg-deb, and read back by dpkg-deb and GNU tar, then by python3-debian.
+# made by dpkg-deb, unpacked by dpkg-deb and read back by python3-debian, each time
+# compared with the build's files.
 find_release_tool(dpkg_deb dpkg-deb)
 find_release_tool(tar tar)
 find_release_tool(touch touch)
@@ -42,34 +43,9 @@ run_release_step("Dating the control files with ${touch}"
 run_release_step("Making ${name} with ${dpkg_deb}"
     COMMAND "${dpkg_deb}" --root-owner-group -Zxz -z9 --build "${tree}" "${release_file}")
 
-run_release_step("Reading the control file of ${name} with ${dpkg_deb}"
-    COMMAND "${dpkg_deb}" --field "${release_file}")
-set(control "${step_output}")
-set(fields Package Version Architecture)
-set(values "${PROJECT_NAME}" "${CREDIT_BANNER_RELEASE_LABEL}" "${CREDIT_BANNER_ARCH}")
-foreach(field value IN ZIP_LISTS fields values)
-    if(NOT control MATCHES "(^|\n)${field}: ([^\n]*)" OR NOT CMAKE_MATCH_2 STREQUAL value)
-        stop_release("${name} has ${field} '${CMAKE_MATCH_2}', not ${value}:\n${control}")
-    endif()
-endforeach()
-if(control MATCHES "(^|\n)(Pre-Depends|Depends|Recommends): ")
-    stop_release("${name} depends on other packages:\n${control}")
-endif()
-release_time_as_tar_lists_it(time)
-run_release_step("Listing the control files of ${name} with ${dpkg_deb} and ${tar}"
-    COMMAND "${dpkg_deb}" --ctrl-tarfile "${release_file}"
-    COMMAND "${tar}" --list --verbose --full-time --numeric-owner)
-tar_listing("${step_output}" listed)
-set(expected "./ drwxr-xr-x 0/0 ${time}" "./control -rw-r--r-- 0/0 ${time}"
-    "./md5sums -rw-r--r-- 0/0 ${time}")
-compare_entries("The control part of ${name}" "${listed}" "${expected}")
-run_release_step("Listing ${name} with ${dpkg_deb} and ${tar}"
-    COMMAND "${dpkg_deb}" --fsys-tarfile "${release_file}"
-    COMMAND "${tar}" --list --verbose --full-time --numeric-owner)
-tar_listing("${step_output}" listed)
-expected_entries(deb "./" "0/0 ${time}" expected)
-list(PREPEND expected "./ drwxr-xr-x 0/0 ${time}")
-compare_entries("${name}" "${listed}" "${expected}")
+# Its fields, members and listings are checked by scripts/verify-release, once every
+# release file is made (make-release.cmake); here, what it holds is compared with the
+# build's files.
 set(unpacked "${release_work}/unpacked-deb")
 run_release_step("Unpacking ${name} with ${dpkg_deb}"
     COMMAND "${dpkg_deb}" --extract "${release_file}" "${unpacked}")

@@ -1,9 +1,8 @@
 # The RPM package of a Linux build, ${release_file}: the staged rpm tree, every entry
 # owned by root, rwxr-xr-x or rw-r--r--, dated the release time; made by rpmbuild from a
-# recipe that only copies the tree, and read back by rpm, rpm2cpio and cpio, then by
-# python3-rpm.
+# recipe that only copies the tree, unpacked by rpm2cpio and cpio and read back by
+# python3-rpm, each time compared with the build's files.
 find_release_tool(rpmbuild rpmbuild)
-find_release_tool(rpm rpm)
 find_release_tool(rpm2cpio rpm2cpio)
 find_release_tool(cpio cpio)
 set(tree "${CPACK_TEMPORARY_DIRECTORY}/rpm")
@@ -83,53 +82,9 @@ endif()
 # Copied, as the folder rpmbuild worked in may be on another file system.
 file(COPY_FILE "${rpm_made}" "${release_file}")
 
-# Read with a database of its own, which reading a package needs, and by its name alone:
-# rpm takes brackets in a package's path for a pattern.
-set(rpm_query "${rpm}" --dbpath "${rpm_top}/rpmdb" --query --package)
-run_release_step("Reading ${name} with ${rpm}"
-    COMMAND ${rpm_query} --queryformat "%{NAME}|%{VERSION}|%{RELEASE}|%{ARCH}|%{LICENSE}" "${name}"
-    WORKING_DIRECTORY "${release_work}")
-set(expected "${PROJECT_NAME}|${CREDIT_BANNER_RELEASE_LABEL}|1|${CREDIT_BANNER_RPM}|${rpm_licence}")
-if(NOT step_output STREQUAL expected)
-    stop_release("${name} says it is ${step_output}, not ${expected}")
-endif()
-run_release_step("Reading what ${name} requires with ${rpm}"
-    COMMAND ${rpm_query} --requires "${name}"
-    WORKING_DIRECTORY "${release_work}")
-string(REGEX MATCHALL "[^\n]+" requires "${step_output}")
-list(FILTER requires EXCLUDE REGEX "^rpmlib\\(")
-if(requires)
-    stop_release("${name} requires more than rpm's own features: ${requires}")
-endif()
-# Each entry as "<path> <mode> <owner> <group> <time>".
-run_release_step("Listing ${name} with ${rpm}" COMMAND ${rpm_query} --dump "${name}"
-    WORKING_DIRECTORY "${release_work}")
-string(REGEX MATCHALL "[^\n]+" lines "${step_output}")
-set(listed "")
-foreach(line IN LISTS lines)
-    if(NOT line MATCHES "^(/[^ ]*) [0-9]+ ([0-9]+) [0-9a-f]+ 0?(04|010)0([0-7][0-7][0-7]) ([^ ]+) ([^ ]+) ")
-        stop_release("rpm listed an entry of ${name} that it cannot have made: ${line}")
-    endif()
-    set(path "${CMAKE_MATCH_1}")
-    set(kind "-")
-    if(CMAKE_MATCH_3 STREQUAL "04")
-        set(kind "d")
-        string(APPEND path "/")
-    endif()
-    list(APPEND listed "${path} ${kind}${CMAKE_MATCH_4} ${CMAKE_MATCH_5}/${CMAKE_MATCH_6} ${CMAKE_MATCH_2}")
-endforeach()
-list(SORT listed)
-# The files, and the folders the package owns, as rpm lists their modes.
-set(expected "")
-foreach(entry IN LISTS entries)
-    if(entry MATCHES "/ d" AND NOT entry MATCHES "/credit-banner/ d")
-        continue()
-    endif()
-    string(REPLACE "rwxr-xr-x" "755" entry "${entry}")
-    string(REPLACE "rw-r--r--" "644" entry "${entry}")
-    list(APPEND expected "${entry} root/root ${CREDIT_BANNER_RELEASE_TIME}")
-endforeach()
-compare_entries("${name}" "${listed}" "${expected}")
+# Its tags, requirements and listing are checked by scripts/verify-release, once every
+# release file is made (make-release.cmake); here, what it holds is compared with the
+# build's files.
 set(unpacked "${release_work}/unpacked-rpm")
 file(MAKE_DIRECTORY "${unpacked}")
 run_release_step("Unpacking ${name} with ${rpm2cpio} and ${cpio}"

@@ -138,29 +138,6 @@ function(compare_tree what folder component)
     endforeach()
 endfunction()
 
-# Sets <result> to the entries of a listing by GNU tar's --verbose --full-time of one
-# release file, as "<path> <type and mode> <owner>/<group> <time>" in the file's order;
-# folders end in "/".
-function(tar_listing listing result)
-    string(REGEX REPLACE "\n$" "" listing "${listing}")
-    string(REPLACE ";" "\\;" listing "${listing}")
-    string(REPLACE "\n" ";" lines "${listing}")
-    set(entries "")
-    foreach(line IN LISTS lines)
-        if(NOT line MATCHES "^([^ ]+) ([^ ]+) +[0-9]+ ([0-9-]+ [0-9:]+) (.*)$")
-            stop_release("tar listed an entry it cannot have made: ${line}")
-        endif()
-        list(APPEND entries "${CMAKE_MATCH_4} ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3}")
-    endforeach()
-    set(${result} "${entries}" PARENT_SCOPE)
-endfunction()
-
-# Sets <result> to the release time as GNU tar lists it in UTC.
-function(release_time_as_tar_lists_it result)
-    format_time(${CREDIT_BANNER_RELEASE_TIME} "%Y-%m-%d %H:%M:%S" time)
-    set(${result} "${time}" PARENT_SCOPE)
-endfunction()
-
 # Gives the entries of a staged tree of the component the modes the release gives them,
 # rwxr-xr-x for the executable and folders, rw-r--r-- for the rest, and dates them, and the
 # tree's own folder, the release time. Their bytes stay as they were checked.
@@ -189,17 +166,6 @@ endfunction()
 function(zip_release_time result)
     math(EXPR time "(${CREDIT_BANNER_RELEASE_TIME} + 1) / 2 * 2")
     set(${result} ${time} PARENT_SCOPE)
-endfunction()
-
-# Stops unless the entries of a release file's listing, "<path> ..." lines in the file's
-# order, stand in the order of their names, as the release files are made.
-function(check_name_order what listed)
-    set(sorted "${listed}")
-    list(SORT sorted)
-    if(NOT listed STREQUAL sorted)
-        string(REPLACE ";" "\n  " listed "${listed}")
-        stop_release("The entries of ${what} are not in the order of their names:\n  ${listed}")
-    endif()
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/tools.cmake)

@@ -1,7 +1,7 @@
 # The tarball of a Linux build, ${release_file}: the program's staged tree in one folder,
 # every entry owned by 0, rwxr-xr-x or rw-r--r--, dated the release time, in name order;
-# made by GNU tar and gzip, and read back by gzip and GNU tar, then by Python's gzip and
-# tarfile.
+# made by GNU tar and gzip, unpacked by GNU tar and read back by Python's gzip and tarfile,
+# each time compared with the build's files.
 find_release_tool(tar tar)
 find_release_tool(gzip gzip)
 # --sort and --mtime=@ are GNU tar's, and another gzip (busybox's, pigz) compresses to
@@ -23,22 +23,8 @@ run_release_step("Making ${name} with ${tar} and ${gzip}"
     COMMAND "${gzip}" --best --no-name
     OUTPUT_FILE "${release_file}")
 
-run_release_step("Testing ${name} with ${gzip}" COMMAND "${gzip}" --test -- "${release_file}")
-# The stream's head, as GNU gzip writes it at its best and without a name or time: gzip's
-# mark, deflate, no flags, no time, the best compression's flag, and Unix.
-file(READ "${release_file}" head LIMIT 10 HEX)
-if(NOT head STREQUAL "1f8b0800000000000203")
-    stop_release("${name} does not begin as GNU gzip --best --no-name writes a stream, but ${head}")
-endif()
-run_release_step("Listing ${name} with ${tar}"
-    COMMAND "${tar}" --list --verbose --full-time --numeric-owner --gzip --force-local
-        "--file=${release_file}")
-tar_listing("${step_output}" listed)
-check_name_order("${name}" "${listed}")
-release_time_as_tar_lists_it(time)
-expected_entries(program "${release_archive_folder}/" "0/0 ${time}" expected)
-list(PREPEND expected "${release_archive_folder}/ drwxr-xr-x 0/0 ${time}")
-compare_entries("${name}" "${listed}" "${expected}")
+# Its stream, listing and dates are checked by scripts/verify-release, once every release
+# file is made (make-release.cmake); here, what it holds is compared with the build's files.
 set(unpacked "${release_work}/unpacked-tarball")
 file(MAKE_DIRECTORY "${unpacked}")
 run_release_step("Unpacking ${name} with ${tar}"

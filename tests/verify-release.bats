@@ -88,7 +88,7 @@ set_sbom() {
 
 # Overwrites bytes of the executable, in the archive's top folder, at the given offset.
 patch_executable() {
-    printf "$2" | dd of="$(find bin -type f)" bs=1 seek="$1" conv=notrunc status=none
+    printf '%b' "$2" | dd of="$(find bin -type f)" bs=1 seek="$1" conv=notrunc status=none
 }
 
 # Prints the offset of the Windows executable's DllCharacteristics: the PE header's offset,
@@ -208,7 +208,7 @@ clear_nx_compat() {
     at=$(dll_characteristics_offset)
     value=$(od --address-radix=n --format=u2 --skip-bytes="$at" --read-bytes=2 bin/credit-banner.exe)
     value=$((value & ~0x100))
-    printf "$(printf '\\%03o\\%03o' $((value & 255)) $((value >> 8)))" |
+    printf '%b' "$(printf '\\%03o\\%03o' $((value & 255)) $((value >> 8)))" |
         dd of=bin/credit-banner.exe bs=1 seek="$at" conv=notrunc status=none
 }
 readme_with_lf() { remake_archive "$1" sed -i 's/\r$//' README.txt; }

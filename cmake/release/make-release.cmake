@@ -61,11 +61,14 @@ set(expected_commit "")
 if(NOT CREDIT_BANNER_SOURCE_COMMIT STREQUAL "")
     set(expected_commit --commit "${CREDIT_BANNER_SOURCE_COMMIT}")
 endif()
-run_release_step("Verifying the release files with scripts/verify-release"
-    COMMAND "${PROJECT_SOURCE_DIR}/scripts/verify-release" --build
+execute_process(COMMAND "${PROJECT_SOURCE_DIR}/scripts/verify-release" --build
         "${CREDIT_BANNER_BUILD}" --without-checksums --time ${CREDIT_BANNER_RELEASE_TIME}
-        ${expected_commit} "${verified}")
-message(STATUS "${step_output}")
+        ${expected_commit} "${verified}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT status STREQUAL "0")
+    stop_release("scripts/verify-release finds the release files faulty (${status}):\n${said}")
+endif()
+message(STATUS "${said}")
 file(REMOVE_RECURSE "${verified}")
 
 foreach(file IN LISTS made)

@@ -98,18 +98,20 @@ with_tar_standin() {
     }
 }
 
-@test "two gathers into one folder at once: the first gathers, the second fails touching nothing" {
+@test "two gathers into one folder at once: one gathers, the other fails touching nothing" {
     echo slow >"$BATS_TEST_TMPDIR/verdict"
+    local first second first_status=0 second_status=0
     gather >"$BATS_TEST_TMPDIR/first" 2>&1 &
-    local first=$!
-    sleep 0.3
-    run gather
-    wait "$first" || {
-        cat "$BATS_TEST_TMPDIR/first"
-        return 1
-    }
-    [[ $status -ne 0 && $output == *"already holds files"* ]] || {
-        echo "the second gather: status $status, said: $output"
+    first=$!
+    gather >"$BATS_TEST_TMPDIR/second" 2>&1 &
+    second=$!
+    wait "$first" || first_status=$?
+    wait "$second" || second_status=$?
+    # Whichever takes the lock first gathers; the other then finds the folder gathered.
+    local statuses="$first_status $second_status"
+    [[ $statuses == "0 1" || $statuses == "1 0" ]] &&
+        grep -q "already holds files" "$BATS_TEST_TMPDIR/first" "$BATS_TEST_TMPDIR/second" || {
+        echo "statuses $statuses; the first said: $(cat "$BATS_TEST_TMPDIR/first"); the second: $(cat "$BATS_TEST_TMPDIR/second")"
         return 1
     }
     (cd "$checkout/build/release" && cat ./*.sha256 | sha256sum --check --strict --quiet)

@@ -231,6 +231,56 @@ copy_image() {
     (cd "$(dirname "$image")" && sha256sum --check --strict "$name.sha256")
 }
 
+# Copies the image archive, with its checksum file, into a folder of its own, as a user
+# downloads it; where a jq filter is given, the image index is remade by it first (and
+# index.json and the checksum file with it), each blob still named by its digest.
+image_download() {
+    local into=$1 filter=${2-} layout=$scratch/layout-$RANDOM index blob
+    mkdir -p "$into"
+    if [[ -z $filter ]]; then
+        cp "$image" "$image.sha256" "$into/"
+        return
+    fi
+    mkdir "$layout"
+    tar -xf "$image" -C "$layout"
+    index=$(jq -r '.manifests[0].digest | sub("^sha256:"; "")' "$layout/index.json")
+    jq -c "$filter" "$layout/blobs/sha256/$index" >"$layout/remade"
+    blob=$(sha256sum <"$layout/remade" | cut -d' ' -f1)
+    mv "$layout/remade" "$layout/blobs/sha256/$blob"
+    jq -c --arg digest "sha256:$blob" --argjson size "$(stat -c %s "$layout/blobs/sha256/$blob")" \
+        '.manifests[0].digest = $digest | .manifests[0].size = $size' "$layout/index.json" >"$layout/index.new"
+    mv "$layout/index.new" "$layout/index.json"
+    tar -cf "$into/${image##*/}" -C "$layout" oci-layout index.json blobs
+    (cd "$into" && sha256sum -- "${image##*/}" >"${image##*/}.sha256")
+}
+
+@test "scripts/verify-release passes the image archive, and fails it with an image for one platform of another's" {
+    local verify=$source_dir/scripts/verify-release
+    image_download "$scratch/good"
+    run "$verify" --build image "$scratch/good"
+    [[ $status -eq 0 && $output == *"ok   ${image##*/}: the container image"* ]] || {
+        echo "status $status: $output"
+        return 1
+    }
+    # A faithful remake of the index passes: the change alone makes the fault.
+    image_download "$scratch/remade" .
+    run "$verify" --build image "$scratch/remade"
+    [[ $status -eq 0 ]] || {
+        echo "the faithful remake: status $status: $output"
+        return 1
+    }
+    # The index's linux/amd64 entry names the linux/arm64 image, as a build folder
+    # configured as another build would give it.
+    # shellcheck disable=SC2016  # jq's variables
+    image_download "$scratch/swapped" \
+        '(.manifests | map(select(.platform.architecture == "arm64"))[0]) as $other | .manifests |= map(if .platform.architecture == "amd64" then .digest = $other.digest | .size = $other.size else . end)'
+    run "$verify" --build image "$scratch/swapped"
+    [[ $status -eq 1 && $output == *"the /usr/bin/credit-banner of its linux/amd64 image is for ELF64, little, AArch64"* ]] || {
+        echo "the swapped image: status $status: $output"
+        return 1
+    }
+}
+
 @test "oci-image-tool validates the layout, and refuses it with one layer changed" {
     mkdir layout
     tar --extract --file=image.tar --directory=layout

@@ -56,6 +56,13 @@ exported_paths() {
         return 1
     }
     release=$repository/build/source/$name.tar.gz
+    # The verifier of a release takes it for a source release of the commit.
+    run "$repository/scripts/verify-release" --build source --commit "$(git -C "$repository" rev-parse HEAD)" \
+        --time 1700000000 "$repository/build/source"
+    [[ $status -eq 0 ]] || {
+        echo "scripts/verify-release (status $status) said: $output"
+        return 1
+    }
     entries=$(tar -tzf "$release")
     # One folder holds every entry.
     if grep -v "^$name/" <<<"$entries"; then

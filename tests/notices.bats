@@ -19,7 +19,7 @@ setup_file() {
     trace_link
 }
 
-notices_script=$BANNER_SOURCE_DIR/cmake/notices/make-notices.cmake
+notices_script=$BANNER_SOURCE_DIR/cmake/notices/make-notices.py
 notices=$BANNER_NOTICES/THIRD-PARTY-NOTICES.txt
 sbom=$BANNER_NOTICES/credit-banner.cdx.json
 copyright=$BANNER_NOTICES/copyright
@@ -541,8 +541,8 @@ CASES
             echo stale >"$case_output/$file"
         done
         local status=0
-        "${case_prefix[@]}" env "${case_env[@]}" "${CMAKE_COMMAND:-cmake}" -D "record=$case_record" \
-            -D "notices_output_dir=$case_output" -P "$notices_script" >"$case_dir.log" 2>&1 || status=$?
+        "${case_prefix[@]}" env "${case_env[@]}" /usr/bin/python3 -E -s -B "$notices_script" "$case_record" \
+            "$case_output" >"$case_dir.log" 2>&1 || status=$?
         if ! check_hostile_case "$outcome" "$message" "$status" "$case_output" "$case_dir.log"; then
             echo "--- $setup (status $status): the step said:"
             cat "$case_dir.log"

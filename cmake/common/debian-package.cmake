@@ -1,8 +1,8 @@
 # Finds the Debian package that installed a file, with dpkg-query, checking each field it
 # prints before anything is made of it, and checks a package's files against the
-# package's own checksums, with dpkg --verify. Read by the notices step and the release
-# step, each of which names in debian_stop the function that stops it, and which read
-# the system's own package database.
+# package's own checksums, with dpkg --verify. Read by the release step, which names in
+# debian_stop the function that stops it, and which reads the system's own package
+# database.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/build-table.cmake)
 

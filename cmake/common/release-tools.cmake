@@ -1,9 +1,9 @@
 # The tools that write bytes of a build's release files, as the [release tools] of
 # builds.table names them, each resolved to the file it runs and to the Debian package
 # that installed that file, whose files are checked against the package's own checksums.
-# The notices step names them in the SBOM when the executable is linked; the release step
-# runs them only when they are still what the SBOM names. Needs build-table.cmake and
-# debian-package.cmake.
+# The record lists them for the notices step, which names them in the SBOM when the
+# executable is linked; the release step runs them only when they are still what the SBOM
+# names. Needs build-table.cmake and debian-package.cmake.
 include_guard(GLOBAL)
 
 # Sets <result> to "<tool>|<role>" for each tool that writes bytes of one of the formats.

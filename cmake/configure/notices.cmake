@@ -1,7 +1,7 @@
 # Wires the notices step of a released build: each time the executable is linked, and
-# only then, cmake/notices/make-notices.cmake makes the licence notices, SBOM and Debian
-# copyright file of the code linked in, from the linker's map and the build's record, into
-# notices/ of the build folder. A missing package, copyright file or licence fails the
+# only then, cmake/notices/make-notices.py, run by Debian's python3, makes the licence
+# notices, SBOM and Debian copyright file of the code linked in, from the linker's map and
+# the build's record, into notices/ of the build folder. A missing package, copyright file or licence fails the
 # build. Included where the executable is defined (src/), as a step of its link must be;
 # sets CREDIT_BANNER_MAP_FILE and CREDIT_BANNER_NOTICES_DIR for the record, in the scope
 # above.
@@ -26,17 +26,17 @@ set(notices_outputs
     ${CREDIT_BANNER_NOTICES_DIR}/credit-banner.cdx.json
     ${CREDIT_BANNER_NOTICES_DIR}/copyright
     ${CREDIT_BANNER_NOTICES_DIR}/licence)
-file(GLOB notices_scripts ${PROJECT_SOURCE_DIR}/cmake/notices/*.cmake
-    ${PROJECT_SOURCE_DIR}/cmake/common/*.cmake)
+file(GLOB notices_scripts ${PROJECT_SOURCE_DIR}/cmake/notices/*.py)
 # The notices describe one link, and are made by it, from its map and the package
 # database as the link found it: never again without a link, when the database may name
 # other packages than the executable holds. What else they are made from links the
 # executable again when it changes. A failing step fails the link: make then removes the
 # executable, and Ninja links it again next time.
 add_custom_command(TARGET credit-banner POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -D record=${PROJECT_BINARY_DIR}/record.json
-        -D notices_output_dir=${CREDIT_BANNER_NOTICES_DIR}
-        -P ${PROJECT_SOURCE_DIR}/cmake/notices/make-notices.cmake
+    # Python's own settings of the environment and the user's modules are not read, and no
+    # compiled module is written into the source tree.
+    COMMAND /usr/bin/python3 -E -s -B ${PROJECT_SOURCE_DIR}/cmake/notices/make-notices.py
+        ${PROJECT_BINARY_DIR}/record.json ${CREDIT_BANNER_NOTICES_DIR}
     BYPRODUCTS ${notices_outputs}
     COMMENT "Finding the licences of the code linked into credit-banner"
     VERBATIM)

@@ -1,11 +1,12 @@
 # Writes build/<build>/record.json, the one record of the build, when it is configured:
 # its row of builds.table, its version and date, and for a released build the release's
-# time, commit and label, formats and files; each component's files, with their modes and
-# the build's files they are; where the build keeps its executable, objects, linker map
-# and notices; and the tools it was configured with. The notices step, the packaging step,
+# time, commit and label, formats, files and the tools that write them; each component's
+# files, with their modes and the build's files they are; where the build keeps its
+# executable, objects, linker map and notices; and the tools it was configured with. The notices step, the packaging step,
 # the tests (CTest names the record in BANNER_RECORD) and scripts/build-image read it,
 # and nothing else writes any of it down.
 include(${CMAKE_CURRENT_LIST_DIR}/../common/json.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../common/release-tools.cmake)
 
 set(record "{}")
 # Sets the member at the path that follows to the value, a JSON string unless told RAW.
@@ -65,6 +66,19 @@ if(CREDIT_BANNER_FORMATS)
     json_array(files ${CREDIT_BANNER_RELEASE_FILES})
     record_set(release files RAW "${files}")
     record_set(release archive_folder "${CREDIT_BANNER_ARCHIVE_FOLDER}")
+    # The tools that write bytes of its formats, and what each is to the release.
+    release_tools_of("${CREDIT_BANNER_RELEASE_FORMATS}" release_tools)
+    record_set(release tools RAW "[]")
+    set(index 0)
+    foreach(tool_role IN LISTS release_tools)
+        string(REPLACE "|" ";" tool_role "${tool_role}")
+        list(GET tool_role 0 tool)
+        list(GET tool_role 1 role)
+        record_set(release tools ${index} RAW "{}")
+        record_set(release tools ${index} tool "${tool}")
+        record_set(release tools ${index} role "${role}")
+        math(EXPR index "${index} + 1")
+    endforeach()
 else()
     record_set(release RAW null)
 endif()

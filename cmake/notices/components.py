@@ -29,7 +29,10 @@ STRIPPED_SOURCES = {
 }
 
 # The headers of its port that every static link of a component holds code of: musl's
-# system calls are made by the inline code of arch/<port>/syscall_arch.h.
+# system calls are made by the inline code of arch/<port>/syscall_arch.h. Where the
+# component's copyright file gives the port's folders a paragraph of its own (musl's gives
+# arch/riscv64/* and src/*/riscv64/* other holders), the executable's copyright file
+# gives it too, without a line here for the port.
 PORT_HEADERS = {"musl": ("arch/{port}/syscall_arch.h",)}
 
 # The SPDX identifier of each licence name that the copyright files give.

@@ -104,9 +104,14 @@ def find_licences(package, component, copyright_file, objects, sources):
             source = components.stripped_source(component, library, member.rstrip(")"))
         covered.setdefault(paragraph_of(paragraphs, general, source, obj, copyright_file),
                            set()).add(source or "*")
+    # Where the copyright file gives the port's folders holders of their own, what they
+    # cover of the executable is named by those of its patterns that name the port.
+    port = components.port_of_library(libraries[0])
     for header in components.port_headers(component, libraries[0]):
         paragraph = paragraph_of(paragraphs, general, header, libraries[0], copyright_file)
-        covered.setdefault(paragraph, set()).add("*" if paragraph is general else header)
+        covered.setdefault(paragraph, set()).update(
+            ["*"] if paragraph is general else
+            [p for p in paragraph.files if port in p.split("/")[:-1]])
 
     # "Files: *" first, as later paragraphs override it, then in the file's order.
     order = sorted(covered, key=lambda p: (p is not general, paragraphs.index(p)))

@@ -16,8 +16,11 @@
                          file, gives its paths ("*" its "Files: *").
   holders COPYRIGHT NAME SOURCE
                          reads "<object> TAB <source path>" lines, as covering does, and
-                         checks that COPYRIGHT gives NAME/<path> the holders and licence of
-                         each path that SOURCE names by itself, in a paragraph of its own.
+                         checks that COPYRIGHT gives NAME/<path> the holders and licence
+                         that SOURCE gives <path>: for a path named whole, those of the
+                         paragraph that covers it, by name or by pattern; for each path
+                         that "<any>" stands for, those of a paragraph that names it by
+                         itself.
 """
 import re
 import sys
@@ -149,9 +152,12 @@ def holders(path, name, source):
     status = 0
     for line in sys.stdin:
         obj, source_path = line.rstrip("\n").split("\t")
+        # A path "<any>" stands for is one the object may come from, which a pattern may
+        # cover though there is no such file.
+        guessed = "<any>" in source_path.split("/")
         for candidate in expand(theirs, source_path):
             own = theirs.find_files_paragraph(candidate)
-            if own is None or candidate not in own.files:
+            if own is None or guessed and candidate not in own.files:
                 continue
             given = ours.find_files_paragraph(f"{name}/{candidate}")
             if given is None or (flat(given.copyright), given.license.synopsis) != (

@@ -25,16 +25,25 @@ sbom=$BANNER_NOTICES/credit-banner.cdx.json
 copyright=$BANNER_NOTICES/copyright
 check_copyright=$BATS_TEST_DIRNAME/copyright-check.py
 
-# Links the build's own objects again, as the build does, with the linker's trace of every
-# file and archive member it takes, and writes "<package> TAB <object>" for each object
-# that comes from a Debian package into $BATS_FILE_TMPDIR/objects.
+# Links the executable again, as the build does, in a build of its own whose linker
+# launcher (a setting CMake has for that) adds the linker's trace of every file and archive
+# member it takes, and writes "<package> TAB <object>" for each object that comes from a
+# Debian package into $BATS_FILE_TMPDIR/objects.
 trace_link() {
-    local program=$BATS_FILE_TMPDIR/traced objects object file member
-    IFS='|' read -ra objects <<<"$BANNER_OBJECTS"
-    "$BANNER_CXX_COMPILER" -static "${objects[@]}" -o "$program" -Wl,--trace,--trace >"$program.trace" || {
+    local build=$BATS_FILE_TMPDIR/traced launcher=$BATS_FILE_TMPDIR/trace-launcher objects object file member
+    local trace=$BATS_FILE_TMPDIR/link.trace
+    # shellcheck disable=SC2016  # expanded by the launcher
+    printf '#!/bin/sh\nexec "$@" -Wl,--trace,--trace >%q\n' "$trace" >"$launcher"
+    chmod +x "$launcher"
+    if ! "${CMAKE_COMMAND:-cmake}" -S "$BANNER_SOURCE_DIR" -B "$build" -G "Unix Makefiles" \
+        -D "CREDIT_BANNER_BUILD=$BANNER_BUILD" -D CMAKE_BUILD_TYPE=Release \
+        -D "CMAKE_CXX_LINKER_LAUNCHER=$launcher" >"$build.log" 2>&1 ||
+        ! "${CMAKE_COMMAND:-cmake}" --build "$build" --target credit-banner >>"$build.log" 2>&1; then
+        cat "$build.log" >&2
         echo "the traced link failed" >&2
         return 1
-    }
+    fi
+    mapfile -t objects < <(jq -r '.objects[]' "$build/record.json" | xargs -d '\n' realpath -m)
     : >"$BATS_FILE_TMPDIR/objects"
     while read -r object; do
         # An archive named alone is one the linker searched.
@@ -48,7 +57,7 @@ trace_link() {
         file=$(realpath -m "$file")
         printf '%s\n' "${objects[@]}" | grep -qxF "$file" && continue
         printf '%s\t%s\n' "$(package_of "$file")" "$file${member:+($member)}"
-    done <"$program.trace" | LC_ALL=C sort -u >"$BATS_FILE_TMPDIR/objects"
+    done <"$trace" | LC_ALL=C sort -u >"$BATS_FILE_TMPDIR/objects"
     [[ -s $BATS_FILE_TMPDIR/objects ]] || {
         echo "the linker's trace names no object from the toolchain" >&2
         return 1
@@ -81,8 +90,11 @@ sources_of() {
         ' >>"$named"
     done < <(awk -F '\t' -v p="$package" '$1 == p { sub(/\(.*/, "", $2); print $2 }' \
         "$BATS_FILE_TMPDIR/objects" | sort -u)
-    # musl's architecture folder, as its crti.o names it: crt/<arch>/crti.s.
-    arch=$(sed -n 's|.*\tcrt/\([^/]*\)/crti\.s$|\1|p' "$named" | head -n 1)
+    # musl's folder of the port: the CPU of the multiarch folder of its files
+    # (/usr/lib/powerpc64le-linux-musl/), without the byte order.
+    arch=$(awk -F '\t' -v p="$package" '$1 == p { print $2; exit }' "$BATS_FILE_TMPDIR/objects")
+    arch=${arch%/*} arch=${arch##*/} arch=${arch%%-*}
+    arch=$(sed -E 's/(le|el|be|eb)$//' <<<"$arch")
     while IFS=$'\t' read -r _ object; do
         if awk -F '\t' -v o="$object" '$1 == o { found = 1; print; exit } END { exit !found }' "$named"; then
             continue
@@ -93,7 +105,7 @@ sources_of() {
         case $source_package in
         musl)
             [[ -n $arch ]] || {
-                echo "no crt/<arch>/crti.s among the objects of $package" >&2
+                echo "no multiarch folder holds the objects of $package" >&2
                 return 1
             }
             printf '%s\tsrc/<any>/%s\n' "$object" "$stem.c" "$object" "$arch/$stem.c" \
@@ -113,6 +125,12 @@ sources_of() {
             ;;
         esac
     done < <(awk -F '\t' -v p="$package" '$1 == p' "$BATS_FILE_TMPDIR/objects")
+    # And every link of musl holds code of its port's headers: its system calls are their
+    # inline code.
+    if [[ $source_package == musl ]]; then
+        printf '%s\tarch/%s/syscall_arch.h\n' "$(awk -F '\t' -v p="$package" '$1 == p { print $2; exit }' \
+            "$BATS_FILE_TMPDIR/objects")" "$arch"
+    fi
 }
 
 # Runs the SBOM validator, which prints the facts the tests check.
@@ -338,6 +356,41 @@ TOOLS
     # Paragraphs for those components and no other.
     [[ $("$check_copyright" describe "$copyright" | sed 1,2d | cut -f1 | tr ' ' '\n' | cut -d/ -f1 |
         LC_ALL=C sort -u) == "$(LC_ALL=C sort -u <<<"${components%$'\n'}")" ]]
+}
+
+# Prints the copyright file $1 with its paragraph whose Files field starts with $2 changed
+# as $3 says: "drop" leaves it out, so that its files come under their component's
+# "Files: *"; "reholder" gives it other holders.
+planted_copyright() {
+    awk -v RS= -v files="Files: $2" -v change="$3" '
+        index($0, files "\n") == 1 {
+            if (change == "drop") next
+            sub(/\nCopyright: [^\n]*/, "\nCopyright: 2027 Someone Else")
+        }
+        { printf "%s%s\n", (NR > 1 ? "\n" : ""), $0 }
+    ' "$1"
+}
+
+@test "the holders check rejects a linked file put under another paragraph than its own, one of patterns too" {
+    local facts ref name files change checked=0
+    facts=$(sbom_facts)
+    while read -r ref name; do
+        "$check_copyright" covering "/usr/share/doc/${ref%%:*}/copyright" </dev/null || continue
+        sources_of "$ref" >"$BATS_TEST_TMPDIR/sources"
+        # Each paragraph of the component's but its "Files: *", as its first file names it.
+        while read -r files; do
+            for change in drop reholder; do
+                planted_copyright "$copyright" "$files" "$change" >"$BATS_TEST_TMPDIR/planted"
+                if "$check_copyright" holders "$BATS_TEST_TMPDIR/planted" "$name" \
+                    "/usr/share/doc/${ref%%:*}/copyright" <"$BATS_TEST_TMPDIR/sources" 2>/dev/null; then
+                    echo "the holders check passed a copyright file whose paragraph of $files is changed: $change"
+                    return 1
+                fi
+                checked=$((checked + 1))
+            done
+        done < <(sed -n "s|^Files: \($name/.*\)|\1|p" "$copyright" | grep -vxF "$name/*")
+    done < <(awk '$1 == "component" { print $2, $3 }' <<<"$facts")
+    ((checked > 0)) || skip "no component linked in has a paragraph of its own in its copyright file"
 }
 
 # The hostile settings the notices step is run in, each set up by one of these functions:

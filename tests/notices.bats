@@ -1,7 +1,7 @@
 #!/usr/bin/env bats
 # The licence notices, SBOM and Debian copyright file that a released build makes when
 # it links the executable, checked against sources of their own: the linker's trace of
-# a link of the same objects, the Debian packages installed, the objects' debugging
+# the same link made again, the Debian packages installed, the objects' debugging
 # information, and each package's copyright file as python3-debian reads it.
 
 # shellcheck source=tests/banner_helper.bash
@@ -377,8 +377,14 @@ planted_copyright() {
     while read -r ref name; do
         "$check_copyright" covering "/usr/share/doc/${ref%%:*}/copyright" </dev/null || continue
         sources_of "$ref" >"$BATS_TEST_TMPDIR/sources"
-        # Each paragraph of the component's but its "Files: *", as its first file names it.
+        # Each paragraph of the component's but its "Files: *", as its first file names it,
+        # whose file the check can judge: the source an object names, or one the component's
+        # copyright file names by itself (which of the paths an object without a name of its
+        # source may come from is its own, a pattern does not say).
         while read -r files; do
+            cut -f2 "$BATS_TEST_TMPDIR/sources" | grep -qxF "${files#"$name"/}" ||
+                sed -E 's/^(Files:)?[[:blank:]]+//' "/usr/share/doc/${ref%%:*}/copyright" |
+                grep -qxF "${files#"$name"/}" || continue
             for change in drop reholder; do
                 planted_copyright "$copyright" "$files" "$change" >"$BATS_TEST_TMPDIR/planted"
                 if "$check_copyright" holders "$BATS_TEST_TMPDIR/planted" "$name" \

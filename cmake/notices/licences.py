@@ -60,7 +60,8 @@ def machine_readable(path):
 def field(paragraph, name):
     """The paragraph's field as written: its first line, then each continuation line with
     its leading blank; empty when it has none."""
-    return paragraph._underlying_paragraph.get(name, "")  # pylint: disable=protected-access
+    # The raw field: python3-debian's own accessors give the text with its lines joined.
+    return paragraph._underlying_paragraph.get(name, "")
 
 
 def general_paragraph(paragraphs):

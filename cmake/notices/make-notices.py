@@ -13,7 +13,6 @@ import sys
 
 sys.dont_write_bytecode = True
 
-# pylint: disable=wrong-import-position
 import os
 import shutil
 import tempfile
@@ -21,6 +20,12 @@ import tempfile
 from notices_error import NoticesError
 
 FILES = ("THIRD-PARTY-NOTICES.txt", "credit-banner.cdx.json", "copyright", "licence")
+
+
+def failed():
+    print("The notices step failed, as it says above: the licence notices, SBOM and copyright "
+          "file of credit-banner cannot be made, and neither can its build.", file=sys.stderr)
+    return 1
 
 
 def main(argv):
@@ -40,14 +45,15 @@ def main(argv):
     try:
         try:
             # Imported here, so that a missing module fails as every other cause does.
-            import contents  # pylint: disable=import-outside-toplevel
+            import contents
             written = contents.make(record)
-        except (NoticesError, ImportError, OSError) as error:
+        except ImportError as error:
+            print(f"{error}: builds.table names the Debian package of each module the step "
+                  "needs", file=sys.stderr)
+            return failed()
+        except (NoticesError, OSError) as error:
             print(error, file=sys.stderr)
-            print("The notices step failed, as it says above: the licence notices, SBOM and "
-                  "copyright file of credit-banner cannot be made, and neither can its build.",
-                  file=sys.stderr)
-            return 1
+            return failed()
         for name in FILES:
             with open(os.path.join(scratch, name), "w", encoding="utf-8",
                       errors="surrogateescape", newline="") as stream:

@@ -142,19 +142,25 @@ owned_by_another() {
     done <<<"$unreadable_histories"
 }
 
-# The source tree of one commit, dated the given time, as git archive exports it, with the
-# project's own attributes and record of the exported commit; prints the export's folder.
+# The source tree of one commit, dated the given time, as scripts/source-release exports it,
+# with the project's own attributes and record of the exported commit, and one file more,
+# src.txt, which holds "one"; prints the export's folder.
 exported_tree() {
     local tree
     tree=$(one_commit_tree "$1")
     mkdir -p "$tree/cmake/configure"
     cp "$BANNER_SOURCE_DIR/.gitattributes" "$tree/"
     echo "$unexported_record" >"$tree/cmake/configure/exported-commit.txt"
-    git -C "$tree" add .gitattributes cmake/configure/exported-commit.txt
+    echo one >"$tree/src.txt"
+    git -C "$tree" add .gitattributes cmake/configure/exported-commit.txt src.txt
     GIT_COMMITTER_DATE="@$1 +0000" git -C "$tree" -c user.name=packager -c user.email=p@example.org \
         commit -q -m "the record of the exported commit"
-    mkdir "$tree-export"
-    git -C "$tree" archive HEAD | tar -x -C "$tree-export"
+    mkdir "$tree-export" "$tree-record"
+    # With the record of the commit's tree, as scripts/source-release adds it.
+    (cd "$tree" && /usr/bin/python3 -I "$BANNER_SOURCE_DIR/cmake/common/source-tree.py" record HEAD git) \
+        >"$tree-record/exported-tree.json"
+    git -C "$tree" archive --prefix=cmake/configure/ --add-file="$tree-record/exported-tree.json" --prefix= HEAD |
+        tar -x -C "$tree-export"
     echo "$tree-export"
 }
 
@@ -214,6 +220,61 @@ expects_time() {
     ((failed == 0))
 }
 
+# Each row: how a source release is changed after it was unpacked, as a function of its
+# folder; a build of it must be labelled as modified, and say why.
+edited_exports='
+edited_file                  src.txt: its content differs
+deleted_file                 src.txt: deleted
+file_made_executable         src.txt: its mode is
+record_missing               exported-tree.json: missing
+record_of_the_edit           exported-tree.json: lists other files than commit
+record_of_another_commit     exported-tree.json: holds another commit than
+record_of_another_time       exported-tree.json: commit
+record_not_json              exported-tree.json: not the record of a commit
+'
+
+edited_file() { echo two >"$1/src.txt"; }
+deleted_file() { rm "$1/src.txt"; }
+file_made_executable() { chmod +x "$1/src.txt"; }
+record_missing() { rm "$1/cmake/configure/exported-tree.json"; }
+# The edit, and its blob in the record.
+record_of_the_edit() {
+    local record=$1/cmake/configure/exported-tree.json blob
+    echo two >"$1/src.txt"
+    blob=$(git hash-object --no-filters "$1/src.txt")
+    jq --arg blob "$blob" '(.entries[] | select(.path == "src.txt") | .object) = $blob' "$record" >"$record.new"
+    mv "$record.new" "$record"
+}
+# The record of the exported commit names another commit, and the tree's record with it.
+record_of_another_commit() {
+    local record=$1/cmake/configure/exported-tree.json other=0123456789abcdef0123456789abcdef01234567
+    read -r _ time <"$1/cmake/configure/exported-commit.txt"
+    echo "$other $time" >"$1/cmake/configure/exported-commit.txt"
+    jq --arg other "$other" '.commit = $other' "$record" >"$record.new"
+    mv "$record.new" "$record"
+}
+record_of_another_time() {
+    local commit
+    read -r commit _ <"$1/cmake/configure/exported-commit.txt"
+    echo "$commit 1600000000" >"$1/cmake/configure/exported-commit.txt"
+}
+record_not_json() { echo "{" >"$1/cmake/configure/exported-tree.json"; }
+
+@test "a source release edited after it was unpacked is labelled as modified, saying what differs" {
+    local change message exported n=1500000000
+    while read -r change message; do
+        [[ -n $change ]] || continue
+        n=$((n + 1))
+        exported=$(exported_tree "$n")
+        "$change" "$exported"
+        release_time "$exported" -u SOURCE_DATE_EPOCH
+        [[ $status -eq 0 && $dated == *" modified" && $said == *"$message"* ]] || {
+            echo "$change: status $status, printed '$dated', said: $said"
+            return 1
+        }
+    done <<<"$edited_exports"
+}
+
 # Each row: what the record of the exported commit holds, "|", and what the failure must
 # say. A file that holds something else than git archive writes is no record of a commit.
 unrecorded_commits='
@@ -267,6 +328,102 @@ unrecorded_commits='
     release_time "$checkout" -u SOURCE_DATE_EPOCH
     [[ $status -eq 0 && $dated == "1500000000 $commit modified" ]] || {
         echo "a staged edit: status $status, printed: $dated"
+        return 1
+    }
+}
+
+# Each row: how a change to a tracked file is hidden from git's own account of the tree, as
+# a function of a checkout of one commit whose "file" holds "one"; the tree must still be
+# said to be modified, and named by that commit. Each hides "two", as many bytes as "one".
+hidden_changes='
+edited_assume_unchanged
+edited_skip_worktree
+cleaned_by_info_filter
+same_size_and_time_under_minimal_check_stat
+commit_replaced_by_one_of_the_edit
+mode_changed_under_file_mode_false
+cloned_with_autocrlf
+new_file_staged
+'
+
+in_checkout() { git -C "$checkout" -c user.name=packager -c user.email=p@example.org "$@"; }
+edited_assume_unchanged() {
+    in_checkout update-index --assume-unchanged file
+    echo two >"$checkout/file"
+}
+edited_skip_worktree() {
+    in_checkout update-index --skip-worktree file
+    echo two >"$checkout/file"
+}
+cleaned_by_info_filter() {
+    echo "file filter=hide" >"$checkout/.git/info/attributes"
+    in_checkout config filter.hide.clean "sed s/two/one/"
+    echo two >"$checkout/file"
+}
+same_size_and_time_under_minimal_check_stat() {
+    in_checkout config core.checkStat minimal
+    in_checkout status -s >/dev/null
+    touch -r "$checkout/file" "$BATS_TEST_TMPDIR/time"
+    echo two >"$checkout/file"
+    touch -r "$BATS_TEST_TMPDIR/time" "$checkout/file"
+}
+commit_replaced_by_one_of_the_edit() {
+    echo two >"$checkout/file"
+    in_checkout add file
+    local tree replacement
+    tree=$(in_checkout write-tree)
+    replacement=$(in_checkout commit-tree "$tree" -m "the edit" </dev/null)
+    in_checkout replace HEAD "$replacement"
+    in_checkout reset -q --soft "$replacement"
+    in_checkout reset -q --soft "$commit"
+}
+mode_changed_under_file_mode_false() {
+    in_checkout config core.fileMode false
+    chmod +x "$checkout/file"
+}
+cloned_with_autocrlf() {
+    git clone -q -c core.autocrlf=true "$checkout" "$checkout-clone"
+    rm -rf "$checkout"
+    mv "$checkout-clone" "$checkout"
+}
+new_file_staged() {
+    echo new >"$checkout/new"
+    in_checkout add new
+}
+
+@test "a change hidden from git's status still makes the tree modified, named by its commit" {
+    local change checkout commit said_by_git
+    while read -r change; do
+        [[ -n $change ]] || continue
+        checkout=$(one_commit_tree 1500000000)
+        echo one >"$checkout/file"
+        in_checkout add file
+        GIT_COMMITTER_DATE="@1500000000 +0000" in_checkout commit -q -m "a file"
+        commit=$(git -C "$checkout" rev-parse HEAD)
+        "$change"
+        said_by_git=$(git -C "$checkout" status --porcelain --untracked-files=no)
+        release_time "$checkout" -u SOURCE_DATE_EPOCH
+        [[ $status -eq 0 && $dated == "1500000000 $commit modified" && $said == *"differ from commit $commit"* ]] || {
+            echo "$change (git status says '$said_by_git'): status $status, printed '$dated', said: $said"
+            return 1
+        }
+        rm -rf "$checkout"
+    done <<<"$hidden_changes"
+}
+
+@test "a copy of a checkout, its files dated otherwise, is its commit's" {
+    local checkout copy commit
+    checkout=$(one_commit_tree 1500000000)
+    echo one >"$checkout/file"
+    in_checkout add file
+    GIT_COMMITTER_DATE="@1500000000 +0000" in_checkout commit -q -m "a file"
+    commit=$(git -C "$checkout" rev-parse HEAD)
+    copy=$BATS_TEST_TMPDIR/copy
+    cp -R "$checkout" "$copy"
+    touch -d @1600000000 "$copy/file"
+    release_time "$copy" -u SOURCE_DATE_EPOCH
+    [[ $status -eq 0 && $dated == "1500000000 $commit" ]] || {
+        echo "status $status, printed '$dated', said: $said"
         return 1
     }
 }

@@ -27,8 +27,9 @@ function(git_in_source_tree source_dir result output)
         string(REGEX REPLACE "^\n|=$" "" variable "${variable}")
         list(APPEND unset_options "--unset=${variable}")
     endforeach()
+    # A replaced commit (git replace) is not the commit: its tree is another's.
     execute_process(
-        COMMAND "${cmake}" -E env ${unset_options}
+        COMMAND "${cmake}" -E env ${unset_options} GIT_NO_REPLACE_OBJECTS=1
             "${git_checkout_git}" -C "${source_dir}" -c core.quotePath=off
             -c log.showSignature=false ${ARGN}
         RESULT_VARIABLE status
@@ -38,6 +39,31 @@ function(git_in_source_tree source_dir result output)
         ERROR_STRIP_TRAILING_WHITESPACE)
     set(${result} "${status}" PARENT_SCOPE)
     set(${output} "${out}" PARENT_SCOPE)
+endfunction()
+
+# Sets tree_changes, in the caller's scope, to what source-tree.py prints when run with the
+# given arguments: a line for each file of the tree that is not the commit's; or
+# tree_changes_error to why it cannot say.
+function(tree_changes_of source_dir)
+    set(tree_changes "" PARENT_SCOPE)
+    set(tree_changes_error "" PARENT_SCOPE)
+    # Debian's Python, isolated: no module of the user's stands in for hashlib.
+    set(python /usr/bin/python3)
+    if(NOT EXISTS "${python}")
+        build_table_tool_package("${python}" package)
+        set(tree_changes_error "${python} is not installed, which compares the files of "
+            "${source_dir} with its commit (Debian package: ${package})" PARENT_SCOPE)
+        return()
+    endif()
+    execute_process(
+        COMMAND "${python}" -I "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/source-tree.py" ${ARGN}
+        RESULT_VARIABLE status OUTPUT_VARIABLE changes ERROR_VARIABLE errors)
+    if(NOT status EQUAL 0)
+        set(tree_changes_error "source-tree.py ${ARGV1} (status ${status}): ${errors}" PARENT_SCOPE)
+        return()
+    endif()
+    string(REGEX MATCHALL "[^\n]+" changes "${changes}")
+    set(tree_changes "${changes}" PARENT_SCOPE)
 endfunction()
 
 # Sets <depends> to the files of the checkout whose change means another commit, branch or
@@ -72,12 +98,18 @@ function(git_checkout_files source_dir branch depends error)
     if(NOT IS_DIRECTORY "${source_dir}/.git")
         list(APPEND files "${source_dir}/.git")
     endif()
+    # The files git's index tracks, and those of the commit, which the index may have lost.
     git_in_source_tree("${source_dir}" status tracked ls-files --cached)
     if(NOT status EQUAL 0)
         set(${error} "git ls-files (status ${status}): ${tracked}" PARENT_SCOPE)
         return()
     endif()
-    string(REGEX MATCHALL "[^\n]+" tracked "${tracked}")
+    git_in_source_tree("${source_dir}" status committed ls-tree -r --name-only --full-tree HEAD)
+    if(NOT status EQUAL 0)
+        set(${error} "git ls-tree (status ${status}): ${committed}" PARENT_SCOPE)
+        return()
+    endif()
+    string(REGEX MATCHALL "[^\n]+" tracked "${tracked}\n${committed}")
     foreach(path IN LISTS tracked)
         # A deleted file already makes the tree differ from its commit.
         if(EXISTS "${source_dir}/${path}")
@@ -89,11 +121,12 @@ function(git_checkout_files source_dir branch depends error)
 endfunction()
 
 # Sets <prefix>_commit, _time (the commit's, in Unix seconds), _modified (TRUE where a
-# tracked file differs from the commit, staged or not) and _depends (see
+# tracked file's content differs from the commit's, or a file is tracked that the commit
+# does not hold), _changes (a line for each such file) and _depends (see
 # git_checkout_files) for the source tree, which must be the top of a checkout of its own;
 # or sets <prefix>_error to why git cannot say.
 function(git_checkout_state source_dir prefix)
-    foreach(field IN ITEMS commit time modified depends error)
+    foreach(field IN ITEMS commit time modified changes depends error)
         set(${prefix}_${field} "" PARENT_SCOPE)
     endforeach()
     # Found anew: a git given to cpack in its settings is not the one on PATH.
@@ -127,16 +160,16 @@ function(git_checkout_state source_dir prefix)
         set(${prefix}_error "git log names the commit '${commit}'" PARENT_SCOPE)
         return()
     endif()
-    # Without the optional locks git leaves the index as it is: a copy of the tree (as
-    # reprotest makes) has other file times, and only the files' content is compared.
-    git_in_source_tree("${source_dir}" status changed
-        --no-optional-locks status --porcelain=v1 --untracked-files=no --ignore-submodules=none)
-    if(NOT status EQUAL 0)
-        set(${prefix}_error "git status (status ${status}): ${changed}" PARENT_SCOPE)
+    # Each tracked file's bytes against the commit's blob: what git's index says of a file
+    # (assume-unchanged, skip-worktree, its times) and what git converts (filters, line
+    # ends) hide nothing, and a copy of the tree (as reprotest makes) is not modified.
+    tree_changes_of("${source_dir}" checkout "${git_checkout_git}" "${source_dir}" ${commit})
+    if(NOT tree_changes_error STREQUAL "")
+        set(${prefix}_error "${tree_changes_error}" PARENT_SCOPE)
         return()
     endif()
     set(modified FALSE)
-    if(NOT changed STREQUAL "")
+    if(tree_changes)
         set(modified TRUE)
     endif()
     git_in_source_tree("${source_dir}" status branch symbolic-ref -q HEAD)
@@ -157,5 +190,6 @@ function(git_checkout_state source_dir prefix)
     set(${prefix}_commit ${commit} PARENT_SCOPE)
     set(${prefix}_time ${time} PARENT_SCOPE)
     set(${prefix}_modified ${modified} PARENT_SCOPE)
+    set(${prefix}_changes "${tree_changes}" PARENT_SCOPE)
     set(${prefix}_depends "${depends}" PARENT_SCOPE)
 endfunction()

@@ -68,6 +68,37 @@ function(exported_commit_of source_dir commit time)
     endif()
 endfunction()
 
+# Sets <files> to the files of the source tree that its record of its commit's tree lists as
+# exported, which are there: an edit of any of them makes the tree another.
+function(exported_files_of source_dir files)
+    set(found "${source_dir}/cmake/configure/exported-tree.json")
+    if(EXISTS "${found}")
+        file(READ "${found}" json)
+        string(JSON count ERROR_VARIABLE error LENGTH "${json}" entries)
+        if(NOT error AND count GREATER 0)
+            math(EXPR last "${count} - 1")
+            foreach(index RANGE ${last})
+                string(JSON path ERROR_VARIABLE error GET "${json}" entries ${index} path)
+                if(NOT error AND EXISTS "${source_dir}/${path}")
+                    list(APPEND found "${source_dir}/${path}")
+                endif()
+            endforeach()
+        endif()
+    endif()
+    set(${files} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Warns, where the source tree's files are not its commit's, that its release is labelled
+# as modified, naming the files.
+function(warn_of_changes source_dir commit changes)
+    if(changes)
+        list(JOIN changes "\n  " changes)
+        message(WARNING "The tracked files of ${source_dir} differ from commit ${commit}: a "
+            "release made now is labelled as modified, and cannot pass for the commit's. "
+            "Commit the change to release the commit.\n  ${changes}")
+    endif()
+endfunction()
+
 # Sets <time> and <commit> for the source tree, <depends> to the files of its checkout
 # whose change makes them other, and <modified> to whether its tracked files differ from
 # the commit (empty and FALSE without history).
@@ -79,6 +110,22 @@ function(release_time_of source_dir version_date time commit depends modified)
         exported_commit_of("${source_dir}" exported_commit exported_time)
         set(${commit} "${exported_commit}" PARENT_SCOPE)
         set(${depends} "${source_dir}/cmake/configure/exported-commit.txt" PARENT_SCOPE)
+        if(exported_commit)
+            # The source release's record of its commit's tree, against its files.
+            tree_changes_of("${source_dir}" export "${source_dir}" ${exported_commit} ${exported_time})
+            if(NOT tree_changes_error STREQUAL "")
+                message(FATAL_ERROR "${source_dir} is the source release of commit "
+                    "${exported_commit}, but its files cannot be compared with the commit's: "
+                    "${tree_changes_error}")
+            endif()
+            exported_files_of("${source_dir}" exported_files)
+            set(${depends} "${source_dir}/cmake/configure/exported-commit.txt" ${exported_files}
+                PARENT_SCOPE)
+            warn_of_changes("${source_dir}" ${exported_commit} "${tree_changes}")
+            if(tree_changes)
+                set(${modified} TRUE PARENT_SCOPE)
+            endif()
+        endif()
         if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND exported_commit)
             check_release_time("${exported_time}" "The time of the commit the source release records")
             message(STATUS "${source_dir} is the source release of commit ${exported_commit}: "
@@ -100,11 +147,7 @@ function(release_time_of source_dir version_date time commit depends modified)
         set(${commit} ${checkout_commit} PARENT_SCOPE)
         set(${modified} ${checkout_modified} PARENT_SCOPE)
         set(${depends} "${checkout_depends}" PARENT_SCOPE)
-        if(checkout_modified)
-            message(WARNING "The tracked files of ${source_dir} differ from commit "
-                "${checkout_commit}: a release made now is labelled as modified, and "
-                "cannot pass for the commit's. Commit the change to release the commit.")
-        endif()
+        warn_of_changes("${source_dir}" ${checkout_commit} "${checkout_changes}")
         if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
             check_release_time("${commit_time}" "The last commit's time")
             set(${time} ${commit_time} PARENT_SCOPE)

@@ -13,12 +13,14 @@ find_release_tool(cabextract cabextract)
 
 # Windows knows each version of the program, as installed, by its upgrade code, and
 # upgrades one by the next: it never changes. Each version is a product of its own, and
-# each release a package, their codes named after them.
+# each release a package, their codes named after them: the package's after its label
+# (a modified tree's package is not the commit's), commit and time, for Windows takes two
+# packages of one code for the same.
 set(msi_upgrade_code E19B7732-B314-4401-95A1-66D61C4EF1D6)
 string(UUID msi_product_code NAMESPACE ${msi_upgrade_code} TYPE SHA1 UPPER
     NAME "product ${PROJECT_VERSION}")
 string(UUID msi_package_code NAMESPACE ${msi_upgrade_code} TYPE SHA1 UPPER
-    NAME "package ${PROJECT_VERSION} ${CREDIT_BANNER_SOURCE_COMMIT} ${CREDIT_BANNER_RELEASE_TIME}")
+    NAME "package ${CREDIT_BANNER_RELEASE_LABEL} ${CREDIT_BANNER_SOURCE_COMMIT} ${CREDIT_BANNER_RELEASE_TIME}")
 set(msi_upgrade_code "{${msi_upgrade_code}}")
 set(msi_product_code "{${msi_product_code}}")
 set(msi_package_code "{${msi_package_code}}")

@@ -128,6 +128,17 @@ with_record_edited() {
     mv "$case_build/record.json.new" "$case_build/record.json"
 }
 with_record_of_another_arch() { with_record_edited '.build.arch = "arm64"'; }
+# What decides the release's bytes: the archives' folder, every date, a package's summary.
+with_record_of_another_folder() { with_record_edited '.release.archive_folder = "credit-banner-9.9.9"'; }
+with_record_of_another_time() { with_record_edited '.release.time = 1600000000'; }
+with_record_of_another_description() { with_record_edited '.description = "Prints another banner"'; }
+with_record_of_another_label() { with_record_edited '.release.label = "9.9.9"'; }
+# The same values, written otherwise.
+with_record_reformatted() { with_record_edited .; }
+without_record_as_configured() {
+    own_build
+    rm "$case_build/record-as-configured.cmake"
+}
 # The record names another build, its row whole, as builds.table has it, around this
 # build's executable.
 with_record_of_another_build() {
@@ -488,8 +499,14 @@ with_lower_case_release_build      all       unread is built as its release is: 
 with_no_build_type                 all       unread is built as its release is: not with CMAKE_BUILD_TYPE=
 with_compiler_flags_given          all       unread is built as its release is: not with CMAKE_CXX_FLAGS=-O0
 with_linker_flags_in_environment   all       unread is built as its release is: not with LDFLAGS=-Wl,--build-id in the environment
-with_record_of_another_arch        all       fails  record gives
-with_record_of_another_build       all       fails  is not for
+with_record_of_another_arch        all       unread is not the one
+with_record_of_another_build       all       unread is not the one
+with_record_of_another_folder      all       unread is not the one
+with_record_of_another_time        all       unread is not the one
+with_record_of_another_description all       unread is not the one
+with_record_of_another_label       all       unread is not the one
+with_record_reformatted            all       unread is not the one
+without_record_as_configured       all       unread holds no record of its build as configured
 with_dpkg_deb_lying                *.deb     fails  No Debian package holds
 with_tar_lying                     *.tar.gz  fails  No Debian package holds
 with_tar_lying_about_a_file        *.tar.gz  fails  No Debian package holds

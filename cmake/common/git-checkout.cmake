@@ -160,6 +160,8 @@ function(git_checkout_state source_dir prefix)
         set(${prefix}_error "git log names the commit '${commit}'" PARENT_SCOPE)
         return()
     endif()
+    # Known from here on, even where what follows cannot be said.
+    set(${prefix}_commit ${commit} PARENT_SCOPE)
     # Each tracked file's bytes against the commit's blob: what git's index says of a file
     # (assume-unchanged, skip-worktree, its times) and what git converts (filters, line
     # ends) hide nothing, and a copy of the tree (as reprotest makes) is not modified.

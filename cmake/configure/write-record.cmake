@@ -106,3 +106,9 @@ endforeach()
 string(REPLACE "\"@objects@\"" "[\"$<JOIN:$<TARGET_OBJECTS:credit-banner>,\"$<COMMA> \">\"]"
     record "${record}")
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/record.json CONTENT "${record}\n")
+# cpack holds the record it reads to the record as configured, which decides the release's
+# bytes (its folder, time, description, ...): see cmake/release/record-check.cmake.
+if(CREDIT_BANNER_FORMATS)
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/record-as-configured.cmake
+        CONTENT "set(record_as_configured [=======[${record}\n]=======])\n")
+endif()

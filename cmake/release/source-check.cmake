@@ -15,15 +15,15 @@ function(check_source_tree)
         return()
     endif()
     git_checkout_state("${PROJECT_SOURCE_DIR}" now)
-    if(NOT now_error STREQUAL "")
-        message(FATAL_ERROR "git cannot say which commit ${PROJECT_SOURCE_DIR} is at, so it "
-            "cannot be released as the commit ${PROJECT_BINARY_DIR} was configured at: "
-            "${now_error}\nNo release file was made.")
-    endif()
-    if(NOT now_commit STREQUAL CREDIT_BANNER_SOURCE_COMMIT)
+    if(NOT now_commit STREQUAL "" AND NOT now_commit STREQUAL CREDIT_BANNER_SOURCE_COMMIT)
         message(FATAL_ERROR "${PROJECT_SOURCE_DIR} is at commit ${now_commit}, but "
             "${PROJECT_BINARY_DIR} was configured at commit '${CREDIT_BANNER_SOURCE_COMMIT}', "
             "whose release it would name and date: " ${again})
+    endif()
+    if(NOT now_error STREQUAL "")
+        message(FATAL_ERROR "git cannot say which commit ${PROJECT_SOURCE_DIR} is at, or "
+            "whether its files are the commit's, so it cannot be released as the commit "
+            "${PROJECT_BINARY_DIR} was configured at: ${now_error}\nNo release file was made.")
     endif()
     if(now_modified AND CREDIT_BANNER_RELEASE_LABEL STREQUAL PROJECT_VERSION)
         message(FATAL_ERROR "The tracked files of ${PROJECT_SOURCE_DIR} differ from commit "

@@ -102,7 +102,7 @@ own_build() {
     {
         env "${assignments[@]}" SOURCE_DATE_EPOCH="$BANNER_RELEASE_TIME" "${CMAKE_COMMAND:-cmake}" \
             -S "$BANNER_SOURCE_DIR" --preset "$BANNER_BUILD" -B "$case_build" "$@" &&
-            "${CMAKE_COMMAND:-cmake}" --build "$case_build"
+            env "${assignments[@]}" "${case_build_env[@]}" "${CMAKE_COMMAND:-cmake}" --build "$case_build"
     } >"$case_build.log" 2>&1 || true
 }
 with_install_dirs_given() {
@@ -119,6 +119,93 @@ with_relwithdebinfo_build() { own_build -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
 with_minsizerel_build() { own_build -DCMAKE_BUILD_TYPE=MinSizeRel; }
 with_lower_case_release_build() { own_build -DCMAKE_BUILD_TYPE=release; }
 with_no_build_type() { own_build -DCMAKE_BUILD_TYPE=; }
+# A folder holding a stdio.h that wraps puts, so that the program prints another line when
+# a variable is set; prints the folder.
+puts_wrapping_headers() {
+    mkdir -p "$case_folder-include"
+    printf '%s\n' '#include_next <stdio.h>' '#include <stdlib.h>' \
+        '#define puts(line) puts(getenv("BANNER_OTHER") ? "another line" : (line))' >"$case_folder-include/stdio.h"
+    echo "$case_folder-include"
+}
+# The variables that add to what the compiler and linker read, or swap a program they run,
+# given to the build and cpack (which builds again what is not built) alone
+# (case_build_env), or to configuring and the build: they are cleared for the compiles and
+# the link. The notices step, which asks the compiler for its programs, is not cleared: a
+# GCC_EXEC_PREFIX given to it stops the build.
+# CPATH's folders come before the C library's; a folder named in CPATH as well as another
+# of these is taken for a system folder, after the C library's.
+include_paths() {
+    local include
+    include=$(puts_wrapping_headers)
+    mkdir -p "$include-other"
+    cp "$include/stdio.h" "$include-other/"
+    echo "CPATH=$include" "C_INCLUDE_PATH=$include-other" "CPLUS_INCLUDE_PATH=$include-other" \
+        "OBJC_INCLUDE_PATH=$include-other"
+}
+library_paths() {
+    mkdir -p "$case_folder-lib"
+    echo "not an archive" >"$case_folder-lib/libc.a"
+    echo "LIBRARY_PATH=$case_folder-lib" "LD_RUN_PATH=$case_folder-lib"
+}
+# A compiler that adds a definition of its own, run by musl's wrapper and as GCC's programs.
+swapped_compiler() {
+    mkdir -p "$case_folder-gcc"
+    printf '#!/bin/sh\nexec gcc -DBANNER_SWAPPED "$@"\n' >"$case_folder-gcc/gcc"
+    chmod +x "$case_folder-gcc/gcc"
+    echo "REALGCC=$case_folder-gcc/gcc" "COMPILER_PATH=$case_folder-gcc" "GCC_EXEC_PREFIX=$case_folder-gcc/"
+}
+# shellcheck disable=SC2207  # the case's folder holds no blank
+with_include_paths_in_build() {
+    case_build_env=($(include_paths))
+    own_build
+    case_env+=("${case_build_env[@]}")
+}
+# shellcheck disable=SC2207
+with_library_paths_in_build() {
+    case_build_env=($(library_paths))
+    own_build
+    case_env+=("${case_build_env[@]}")
+}
+# shellcheck disable=SC2207
+with_compiler_swapped_in_build() {
+    case_build_env=($(swapped_compiler))
+    own_build
+    case_env+=("${case_build_env[@]}")
+}
+# shellcheck disable=SC2046  # as above
+with_include_paths_given() { own_build $(include_paths); }
+# shellcheck disable=SC2046
+with_compiler_swapped() { own_build $(swapped_compiler); }
+# The driver musl's wrapper runs by name, put first on PATH.
+with_driver_on_path() {
+    local driver
+    driver=$(sed -n 's/.*REALGCC:-\([^}]*\)}.*/\1/p' "$(command -v "$(jq -r .build.compiler "$BANNER_RECORD")")")
+    [[ -n $driver ]] || case_skip="the compiler is no wrapper that runs a driver by name"
+    mkdir -p "$case_folder-gcc"
+    printf '#!/bin/sh\nexec %q "$@"\n' "$(command -v "$driver")" >"$case_folder-gcc/$driver"
+    chmod +x "$case_folder-gcc/$driver"
+    own_build "PATH=$case_folder-gcc:$PATH"
+    # cpack builds again what is not built, on its own PATH.
+    case_env+=("PATH=$case_folder-gcc:$PATH")
+}
+with_include_directory_given() {
+    own_build "-DCMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES=$(puts_wrapping_headers)"
+}
+with_standard_libraries_given() { own_build -DCMAKE_CXX_STANDARD_LIBRARIES=-Wl,-z,norelro; }
+with_linker_launcher_given() {
+    printf '#!/bin/sh\nexec "$@" -Wl,-z,norelro\n' >"$case_folder-launcher"
+    chmod +x "$case_folder-launcher"
+    own_build "-DCMAKE_CXX_LINKER_LAUNCHER=$case_folder-launcher"
+}
+with_linker_launcher_in_environment() {
+    printf '#!/bin/sh\nexec "$@" -Wl,-z,norelro\n' >"$case_folder-launcher"
+    chmod +x "$case_folder-launcher"
+    own_build "CMAKE_CXX_LINKER_LAUNCHER=$case_folder-launcher"
+}
+with_project_include_given() {
+    echo 'add_link_options(LINKER:-N)' >"$case_folder-include.cmake"
+    own_build "-DCMAKE_PROJECT_INCLUDE=$case_folder-include.cmake"
+}
 with_compiler_flags_given() { own_build -DCMAKE_CXX_FLAGS=-O0; }
 with_linker_flags_in_environment() { own_build LDFLAGS=-Wl,--build-id; }
 # Edits the record of a build of its own with the given jq filter.
@@ -497,6 +584,17 @@ with_relwithdebinfo_build          all       unread is built as its release is: 
 with_minsizerel_build              all       unread is built as its release is: not with CMAKE_BUILD_TYPE=MinSizeRel
 with_lower_case_release_build      all       unread is built as its release is: not with CMAKE_BUILD_TYPE=release
 with_no_build_type                 all       unread is built as its release is: not with CMAKE_BUILD_TYPE=
+with_include_paths_in_build        all       same
+with_library_paths_in_build        all       same
+with_compiler_swapped_in_build     all       fails  names no cc1plus that it runs
+with_include_paths_given           all       same
+with_compiler_swapped              all       same
+with_driver_on_path                *.tar.gz  fails  No Debian package holds
+with_include_directory_given       all       unread No Debian package holds
+with_standard_libraries_given      all       unread is built as its release is: not with CMAKE_CXX_STANDARD_LIBRARIES=-Wl,-z,norelro
+with_linker_launcher_given         all       unread is built as its release is: not with CMAKE_CXX_LINKER_LAUNCHER=
+with_linker_launcher_in_environment all      unread is built as its release is: not with CMAKE_CXX_LINKER_LAUNCHER=
+with_project_include_given         all       unread is built as its release is: not with CMAKE_PROJECT_INCLUDE=
 with_compiler_flags_given          all       unread is built as its release is: not with CMAKE_CXX_FLAGS=-O0
 with_linker_flags_in_environment   all       unread is built as its release is: not with LDFLAGS=-Wl,--build-id in the environment
 with_record_of_another_arch        all       unread is not the one
@@ -572,7 +670,7 @@ applies_here() {
 run_hostile_case() {
     local n=$1 setup=$2 outcome=$3 message=$4 reference=$5 status=0
     case_env=() case_options=() case_folder=$BATS_TEST_TMPDIR/case-$n case_keeps="" case_absent=""
-    case_build=$BANNER_BUILD_DIR case_skip=""
+    case_build=$BANNER_BUILD_DIR case_skip="" case_build_env=()
     no_prefix
     "$setup"
     if [[ -n $case_skip ]]; then

@@ -2,7 +2,9 @@
 # setting that would make its executable another than its release's. A released build is
 # built as Release, by one configuration, with the compiler and linker flags of its
 # toolchain and the project alone (CMake takes the flags in CXXFLAGS, RCFLAGS and LDFLAGS
-# from the environment too). A build of another type, or with flags of its own, is made as
+# from the environment too), the libraries, compile and link rules of CMake's own, no
+# launcher around the compiler or linker, and no CMake code of the builder's run inside
+# the project (which can add any flag: add_link_options(LINKER:-N), say). A build of another type, or with flags of its own, is made as
 # a build that is not released: cmake -B <folder> -DCMAKE_BUILD_TYPE=Debug, say.
 
 function(stop_release_setting setting)
@@ -39,4 +41,31 @@ foreach(variable IN LISTS variables)
             stop_release_setting("${variable}=${value}")
         endif()
     endif()
+endforeach()
+
+# What changes the link or the compile besides the flags: the libraries CMake adds to each
+# link (the toolchain's own, as CMake first set them, aside), a launcher, a rule, and code
+# of the builder's that the project's configuring runs.
+foreach(variable IN LISTS variables)
+    if(variable MATCHES "^CMAKE_[A-Z]+_STANDARD_LIBRARIES$")
+        string(STRIP "$CACHE{${variable}}" value)
+        string(STRIP "${${variable}_INIT}" initial)
+        if(NOT value STREQUAL initial)
+            stop_release_setting("${variable}=${value}")
+        endif()
+    elseif(variable MATCHES "^CMAKE_[A-Z]+_(COMPILER_LAUNCHER|LINKER_LAUNCHER|LINK_EXECUTABLE|COMPILE_OBJECT|CREATE_[A-Z_]+)$"
+            OR variable MATCHES "^CMAKE_PROJECT_(.+_)?INCLUDE(_BEFORE)?$|^CMAKE_PROJECT_TOP_LEVEL_INCLUDES$"
+            OR variable MATCHES "^CMAKE_USER_MAKE_RULES_OVERRIDE(_[A-Z]+)?$")
+        if(NOT "$CACHE{${variable}}" STREQUAL "")
+            stop_release_setting("${variable}=$CACHE{${variable}}")
+        endif()
+    endif()
+endforeach()
+foreach(language IN LISTS languages)
+    foreach(launcher IN ITEMS COMPILER_LAUNCHER LINKER_LAUNCHER)
+        set(variable CMAKE_${language}_${launcher})
+        if(NOT "$ENV{${variable}}" STREQUAL "")
+            stop_release_setting("${variable}=$ENV{${variable}} in the environment")
+        endif()
+    endforeach()
 endforeach()

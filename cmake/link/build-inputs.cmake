@@ -1,0 +1,133 @@
+# Run at each link of a released build's executable, before the linker (wired by
+# cmake/configure/build-environment.cmake): stops the link unless every header the
+# compiler read, as its depfile of each object lists it, and every compiler program the
+# build runs (the compiler, and a wrapper's, as the driver names it: the driver proper,
+# cc1plus, as, collect2, ld) is a file of a Debian package, as the package installed it
+# (dpkg --verify). A header put on a search path, or a compiler swapped behind a wrapper,
+# stops the link, naming it. The build's own files (below the source and build folders) are
+# the project's.
+#
+#   cmake -D compiler=<compiler> -D programs=<program;...> -D objects=<object;...>
+#         -D source_dir=<folder> -D binary_dir=<folder> -D make_program=<make or ninja>
+#         -P build-inputs.cmake
+# programs are the other programs of the build that compile (windres), checked alone.
+cmake_policy(VERSION 3.25)
+function(stop_build_inputs)
+    string(CONCAT message ${ARGN})
+    message(FATAL_ERROR "${message}\nThe executable was not linked.")
+endfunction()
+set(debian_stop stop_build_inputs)
+include(${CMAKE_CURRENT_LIST_DIR}/../common/debian-package.cmake)
+set(ENV{LC_ALL} C)
+
+# Sets <headers> to the files the depfile of the object lists (Make's syntax: the object,
+# ":", then each file, a blank escaped with "\"), or, where Ninja took the depfile into
+# its own log, that log's list.
+function(headers_of object headers)
+    if(EXISTS "${object}.d")
+        file(READ "${object}.d" rule)
+        string(REPLACE "\\\n" " " rule "${rule}")
+        string(REPLACE "\\ " "\t" rule "${rule}")
+        string(REGEX REPLACE "^[^:]*: " "" rule "${rule}")
+    elseif(make_program MATCHES "ninja")
+        file(RELATIVE_PATH relative "${binary_dir}" "${object}")
+        execute_process(COMMAND "${make_program}" -C "${binary_dir}" -t deps "${relative}"
+            RESULT_VARIABLE status OUTPUT_VARIABLE rule ERROR_VARIABLE errors)
+        if(NOT status EQUAL 0 OR NOT rule MATCHES "#deps [1-9]")
+            stop_build_inputs("Ninja keeps no list of the headers ${object} was compiled "
+                "from (status ${status}): ${rule}${errors}")
+        endif()
+        string(REGEX REPLACE "^[^\n]*\n" "" rule "${rule}")
+    else()
+        stop_build_inputs("The compiler left no depfile of ${object}, ${object}.d, which "
+            "lists the headers it read")
+    endif()
+    string(REGEX MATCHALL "[^ \t\n]+" files "${rule}")
+    list(TRANSFORM files REPLACE "\t" " ")
+    set(${headers} "${files}" PARENT_SCOPE)
+endfunction()
+
+# Whether the file is one of the build's own, below the source or build folder.
+function(is_own file result)
+    set(${result} FALSE PARENT_SCOPE)
+    foreach(folder IN ITEMS "${source_dir}" "${binary_dir}")
+        file(REAL_PATH "${folder}" folder)
+        string(FIND "${file}/" "${folder}/" at)
+        if(at EQUAL 0)
+            set(${result} TRUE PARENT_SCOPE)
+        endif()
+    endforeach()
+endfunction()
+
+# Stops unless the file is one of its Debian package's, as the package installed it.
+function(check_package_file file what)
+    debian_package_of("${file}" holder)
+    debian_verify(${holder_package} "${file}, ${what},")
+endfunction()
+
+set(checked 0)
+foreach(object IN LISTS objects)
+    # windres writes no depfile of a resource script: only what the compiler made has one.
+    if(object MATCHES "[.](rc[.]obj|res)$")
+        continue()
+    endif()
+    headers_of("${object}" headers)
+    cmake_path(GET object PARENT_PATH object_dir)
+    foreach(header IN LISTS headers)
+        cmake_path(ABSOLUTE_PATH header BASE_DIRECTORY "${object_dir}" NORMALIZE)
+        file(REAL_PATH "${header}" real)
+        is_own("${real}" own)
+        if(NOT own)
+            check_package_file("${header}" "a header ${object} was compiled from")
+            math(EXPR checked "${checked} + 1")
+        endif()
+    endforeach()
+endforeach()
+if(checked EQUAL 0)
+    stop_build_inputs("No header of the C library or the compiler was found in the depfiles "
+        "of ${objects}: the compiler's list of what it read cannot be right")
+endif()
+
+# Sets <file> to the program as PATH finds it, where it is given by name alone.
+function(program_path program file)
+    if(NOT IS_ABSOLUTE "${program}")
+        unset(found)
+        find_program(found "${program}" NO_CACHE NO_DEFAULT_PATH PATHS ENV PATH)
+        if(NOT found)
+            stop_build_inputs("${program}, which the compiler runs, is not on PATH")
+        endif()
+        set(program "${found}")
+    endif()
+    set(${file} "${program}" PARENT_SCOPE)
+endfunction()
+
+foreach(program IN LISTS programs)
+    program_path("${program}" file)
+    check_package_file("${file}" "a compiler of the build")
+endforeach()
+foreach(compiler IN ITEMS "${compiler}")
+    check_package_file("${compiler}" "the compiler")
+    # The driver a wrapper runs names itself in what it says with -v.
+    execute_process(COMMAND "${compiler}" -v RESULT_VARIABLE status
+        OUTPUT_VARIABLE said ERROR_VARIABLE said)
+    if(NOT status EQUAL 0 OR NOT said MATCHES "\nCOLLECT_GCC=([^\n]+)\n")
+        stop_build_inputs("${compiler} -v (status ${status}) does not name the compiler "
+            "driver it runs:\n${said}")
+    endif()
+    # As it names itself, and as PATH finds it by that name, which a wrapper runs by.
+    set(driver "${CMAKE_MATCH_1}")
+    cmake_path(GET driver FILENAME driver_name)
+    foreach(name IN ITEMS "${driver}" "${driver_name}")
+        program_path("${name}" file)
+        check_package_file("${file}" "the compiler driver ${compiler} runs")
+    endforeach()
+    foreach(program IN ITEMS cc1plus as collect2 ld)
+        execute_process(COMMAND "${compiler}" -print-prog-name=${program}
+            RESULT_VARIABLE status OUTPUT_VARIABLE file OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT status EQUAL 0 OR file STREQUAL "")
+            stop_build_inputs("${compiler} names no ${program} that it runs")
+        endif()
+        program_path("${file}" file)
+        check_package_file("${file}" "the ${program} ${compiler} runs")
+    endforeach()
+endforeach()

@@ -32,7 +32,6 @@ function(check_source_tree)
             "change, or, to release the tree as it is, labelled as modified, " ${again})
     endif()
 endfunction()
-check_source_tree()
 
 # A source release recorded as clean must still hold its commit's files: one edited since
 # the build was configured would be released as the commit.
@@ -58,3 +57,5 @@ function(check_exported_tree)
             "Undo the change, or, to release the tree as it is, labelled as modified, " ${again})
     endif()
 endfunction()
+
+check_source_tree()

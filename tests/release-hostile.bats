@@ -197,8 +197,9 @@ with_linker_launcher_given() {
     chmod +x "$case_folder-launcher"
     own_build "-DCMAKE_CXX_LINKER_LAUNCHER=$case_folder-launcher"
 }
+# One that changes nothing: CMake's own tests of the compiler run it too.
 with_linker_launcher_in_environment() {
-    printf '#!/bin/sh\nexec "$@" -Wl,-z,norelro\n' >"$case_folder-launcher"
+    printf '#!/bin/sh\nexec "$@"\n' >"$case_folder-launcher"
     chmod +x "$case_folder-launcher"
     own_build "CMAKE_CXX_LINKER_LAUNCHER=$case_folder-launcher"
 }

@@ -333,8 +333,9 @@ unrecorded_commits='
 }
 
 # Each row: how a change to a tracked file is hidden from git's own account of the tree, as
-# a function of a checkout of one commit whose "file" holds "one"; the tree must still be
-# said to be modified, and named by that commit. Each hides "two", as many bytes as "one".
+# a function of a checkout of one commit whose "file" holds "one" (checkout_of_a_file); the
+# tree must still be said to be modified, and named by that commit. Each hides "two", as
+# many bytes as "one".
 hidden_changes='
 edited_assume_unchanged
 edited_skip_worktree
@@ -346,61 +347,74 @@ cloned_with_autocrlf
 new_file_staged
 '
 
-in_checkout() { git -C "$checkout" -c user.name=packager -c user.email=p@example.org "$@"; }
+in_checkout() {
+    local checkout=$1
+    shift
+    git -C "$checkout" -c user.name=packager -c user.email=p@example.org "$@"
+}
+# Each takes the checkout's folder.
 edited_assume_unchanged() {
-    in_checkout update-index --assume-unchanged file
-    echo two >"$checkout/file"
+    in_checkout "$1" update-index --assume-unchanged file
+    echo two >"$1/file"
 }
 edited_skip_worktree() {
-    in_checkout update-index --skip-worktree file
-    echo two >"$checkout/file"
+    in_checkout "$1" update-index --skip-worktree file
+    echo two >"$1/file"
 }
 cleaned_by_info_filter() {
-    echo "file filter=hide" >"$checkout/.git/info/attributes"
-    in_checkout config filter.hide.clean "sed s/two/one/"
-    echo two >"$checkout/file"
+    echo "file filter=hide" >"$1/.git/info/attributes"
+    in_checkout "$1" config filter.hide.clean "sed s/two/one/"
+    echo two >"$1/file"
 }
 same_size_and_time_under_minimal_check_stat() {
-    in_checkout config core.checkStat minimal
-    in_checkout status -s >/dev/null
-    touch -r "$checkout/file" "$BATS_TEST_TMPDIR/time"
-    echo two >"$checkout/file"
-    touch -r "$BATS_TEST_TMPDIR/time" "$checkout/file"
+    in_checkout "$1" config core.checkStat minimal
+    in_checkout "$1" status -s >/dev/null
+    touch -r "$1/file" "$1.time"
+    echo two >"$1/file"
+    touch -r "$1.time" "$1/file"
 }
 commit_replaced_by_one_of_the_edit() {
-    echo two >"$checkout/file"
-    in_checkout add file
-    local tree replacement
-    tree=$(in_checkout write-tree)
-    replacement=$(in_checkout commit-tree "$tree" -m "the edit" </dev/null)
-    in_checkout replace HEAD "$replacement"
-    in_checkout reset -q --soft "$replacement"
-    in_checkout reset -q --soft "$commit"
+    local commit tree replacement
+    commit=$(in_checkout "$1" rev-parse HEAD)
+    echo two >"$1/file"
+    in_checkout "$1" add file
+    tree=$(in_checkout "$1" write-tree)
+    replacement=$(in_checkout "$1" commit-tree "$tree" -m "the edit" </dev/null)
+    in_checkout "$1" replace HEAD "$replacement"
+    in_checkout "$1" reset -q --soft "$replacement"
+    in_checkout "$1" reset -q --soft "$commit"
 }
 mode_changed_under_file_mode_false() {
-    in_checkout config core.fileMode false
-    chmod +x "$checkout/file"
+    in_checkout "$1" config core.fileMode false
+    chmod +x "$1/file"
 }
 cloned_with_autocrlf() {
-    git clone -q -c core.autocrlf=true "$checkout" "$checkout-clone"
-    rm -rf "$checkout"
-    mv "$checkout-clone" "$checkout"
+    git clone -q -c core.autocrlf=true "$1" "$1-clone"
+    rm -rf "$1"
+    mv "$1-clone" "$1"
 }
 new_file_staged() {
-    echo new >"$checkout/new"
-    in_checkout add new
+    echo new >"$1/new"
+    in_checkout "$1" add new
+}
+
+# A checkout of one commit whose "file" holds "one"; prints its folder.
+checkout_of_a_file() {
+    local checkout
+    checkout=$(one_commit_tree 1500000000)
+    echo one >"$checkout/file"
+    in_checkout "$checkout" add file
+    GIT_COMMITTER_DATE="@1500000000 +0000" in_checkout "$checkout" commit -q -m "a file"
+    echo "$checkout"
 }
 
 @test "a change hidden from git's status still makes the tree modified, named by its commit" {
     local change checkout commit said_by_git
     while read -r change; do
         [[ -n $change ]] || continue
-        checkout=$(one_commit_tree 1500000000)
-        echo one >"$checkout/file"
-        in_checkout add file
-        GIT_COMMITTER_DATE="@1500000000 +0000" in_checkout commit -q -m "a file"
+        checkout=$(checkout_of_a_file)
         commit=$(git -C "$checkout" rev-parse HEAD)
-        "$change"
+        "$change" "$checkout"
         said_by_git=$(git -C "$checkout" status --porcelain --untracked-files=no)
         release_time "$checkout" -u SOURCE_DATE_EPOCH
         [[ $status -eq 0 && $dated == "1500000000 $commit modified" && $said == *"differ from commit $commit"* ]] || {
@@ -412,13 +426,9 @@ new_file_staged() {
 }
 
 @test "a copy of a checkout, its files dated otherwise, is its commit's" {
-    local checkout copy commit
-    checkout=$(one_commit_tree 1500000000)
-    echo one >"$checkout/file"
-    in_checkout add file
-    GIT_COMMITTER_DATE="@1500000000 +0000" in_checkout commit -q -m "a file"
+    local checkout copy=$BATS_TEST_TMPDIR/copy commit
+    checkout=$(checkout_of_a_file)
     commit=$(git -C "$checkout" rev-parse HEAD)
-    copy=$BATS_TEST_TMPDIR/copy
     cp -R "$checkout" "$copy"
     touch -d @1600000000 "$copy/file"
     release_time "$copy" -u SOURCE_DATE_EPOCH

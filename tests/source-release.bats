@@ -71,7 +71,7 @@ exported_paths() {
     fi
     # Exactly the exported files: nothing ignored or untracked, and not the repository's CI,
     # which is marked export-ignore.
-    diff <(exported_paths "$repository" | LC_ALL=C sort) \
+    diff <({ exported_paths "$repository" && echo cmake/configure/exported-tree.json; } | LC_ALL=C sort) \
         <(grep -v '/$' <<<"$entries" | sed "s|^$name/||" | LC_ALL=C sort)
     git -C "$repository" cat-file -e HEAD:.ci/run
     [[ $'\n'$entries != *$'\n'"$name/.ci"* ]]
@@ -95,6 +95,15 @@ exported_paths() {
             if [[ $mode == 100755 ]]; then [[ -x $unpacked/$name/$path ]]; else [[ ! -x $unpacked/$name/$path ]]; fi
         fi
     done < <(exported_paths "$repository")
+    # The record of the commit's tree: the commit's object, and each entry of its tree as
+    # git lists it, marked with whether it is exported.
+    local record=$unpacked/$name/cmake/configure/exported-tree.json
+    [[ $(jq -r .commit "$record") == "$commit" ]]
+    diff <(git -C "$repository" cat-file commit HEAD) <(jq -j .object "$record")
+    diff <(git -C "$repository" ls-tree -r HEAD | tr '\t' ' ' | while read -r mode _ object path; do
+        grep -qxF -- "$path" <(exported_paths "$repository") && exported=true || exported=false
+        echo "$mode $object $path $exported"
+    done) <(jq -r '.entries[] | "\(.mode) \(.object) \(.path) \(.exported)"' "$record")
     # Every entry is dated the commit's time; the checksum file beside it holds.
     [[ $(TZ=UTC tar -tvzf "$release" --full-time | awk '{ print $4 " " $5 }' | sort -u) == "2023-11-14 22:13:20" ]]
     (cd "$repository/build/source" && sha256sum --check --status "$name.tar.gz.sha256")
@@ -208,4 +217,24 @@ with_info_attributes() { echo '*.cpp ident' >"$1/.git/info/attributes"; }
     run "$tree/scripts/source-release" "$BATS_TEST_TMPDIR/out"
     [[ $status -ne 0 && $output == *"git finds the repository of $BATS_TEST_TMPDIR/parent"* ]]
     [[ ! -e $BATS_TEST_TMPDIR/out ]]
+}
+
+@test "a replaced commit is not taken for the commit: the release holds the commit's own files" {
+    local repository=$BATS_TEST_TMPDIR/repository unpacked=$BATS_TEST_TMPDIR/unpacked commit tree replacement
+    one_commit_repository "$repository" 1700000000
+    commit=$(git -C "$repository" rev-parse HEAD)
+    echo "an edit" >>"$repository/LICENSE"
+    git -C "$repository" add LICENSE
+    tree=$(git -C "$repository" write-tree)
+    replacement=$(git -C "$repository" -c user.name=r -c user.email=r@example.org commit-tree "$tree" -m edit </dev/null)
+    git -C "$repository" replace HEAD "$replacement"
+    git -C "$repository" reset -q --hard "$commit"
+    run "$repository/scripts/source-release"
+    [[ $status -eq 0 && $output == *"the source release of commit $commit"* ]] || {
+        echo "status $status: $output"
+        return 1
+    }
+    mkdir "$unpacked"
+    tar -xzf "$repository/build/source/$name.tar.gz" -C "$unpacked"
+    GIT_NO_REPLACE_OBJECTS=1 git -C "$repository" cat-file blob "$commit:LICENSE" | cmp - "$unpacked/$name/LICENSE"
 }

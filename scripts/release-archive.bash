@@ -21,14 +21,18 @@ entry_dates() {
     tar --list --verbose --full-time --utc --gzip --file="$1" | awk '{ print $4, $5 }' | sort -u
 }
 
+# The project's judge of whether a tree's files are its commit's, as the build has it.
+release_archive_source_tree=$(realpath -- "${BASH_SOURCE[0]%/*}/../cmake/common/source-tree.py")
+
 # Succeeds when the build's record is of the commit checked out and of the label its
-# tracked files give it now: the version, or the version marked as modified. A tree
+# tracked files give it now, by their bytes, as the build judges them: the version, or the
+# version marked as modified. A tree
 # without a .git has no commit to compare.
 record_of_tree() {
     local preset=$1 changes
     [[ -e .git ]] || return 0
     [[ $(record_of "$preset" .release.commit) == "$(git rev-parse --verify HEAD)" ]] || return
-    changes=$(git --no-optional-locks status --porcelain --untracked-files=no) || return
+    changes=$(/usr/bin/python3 -I "$release_archive_source_tree" checkout git . "$(git rev-parse --verify HEAD)") || return
     [[ $(record_of "$preset" .release.label) == "$(record_of "$preset" .version)${changes:++modified}" ]]
 }
 

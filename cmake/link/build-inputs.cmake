@@ -30,14 +30,20 @@ function(headers_of object headers)
         string(REPLACE "\\ " "\t" rule "${rule}")
         string(REGEX REPLACE "^[^:]*: " "" rule "${rule}")
     elseif(make_program MATCHES "ninja")
-        file(RELATIVE_PATH relative "${binary_dir}" "${object}")
-        execute_process(COMMAND "${make_program}" -C "${binary_dir}" -t deps "${relative}"
-            RESULT_VARIABLE status OUTPUT_VARIABLE rule ERROR_VARIABLE errors)
-        if(NOT status EQUAL 0 OR NOT rule MATCHES "#deps [1-9]")
+        cmake_path(RELATIVE_PATH object BASE_DIRECTORY "${binary_dir}" OUTPUT_VARIABLE relative)
+        cmake_path(NORMAL_PATH relative)
+        execute_process(COMMAND "${make_program}" -t deps "${relative}"
+            WORKING_DIRECTORY "${binary_dir}"
+            RESULT_VARIABLE status OUTPUT_VARIABLE listed ERROR_VARIABLE errors)
+        # Its object's line, then each file on a line of its own, indented by four blanks.
+        string(REGEX MATCHALL "\n    [^\n]+" files "${listed}")
+        if(NOT status EQUAL 0 OR NOT listed MATCHES "#deps [1-9]" OR NOT files)
             stop_build_inputs("Ninja keeps no list of the headers ${object} was compiled "
-                "from (status ${status}): ${rule}${errors}")
+                "from (status ${status}): ${listed}${errors}")
         endif()
-        string(REGEX REPLACE "^[^\n]*\n" "" rule "${rule}")
+        list(TRANSFORM files REPLACE "^\n    " "")
+        string(REPLACE " " "\t" rule "${files}")
+        string(REPLACE ";" " " rule "${rule}")
     else()
         stop_build_inputs("The compiler left no depfile of ${object}, ${object}.d, which "
             "lists the headers it read")

@@ -25,20 +25,20 @@ sbom=$BANNER_NOTICES/credit-banner.cdx.json
 copyright=$BANNER_NOTICES/copyright
 check_copyright=$BATS_TEST_DIRNAME/copyright-check.py
 
-# Links the executable again, as the build does, in a build of its own whose linker
-# launcher (a setting CMake has for that) adds the linker's trace of every file and archive
-# member it takes, and writes "<package> TAB <object>" for each object that comes from a
-# Debian package into $BATS_FILE_TMPDIR/objects.
+# Links the executable again, as the build does: builds it in a build of its own, then
+# runs that build's own link command (the last line of its link.txt) again with the
+# linker's trace of every file and archive member it takes added, since a released build
+# refuses the caller's launchers and flags; and writes "<package> TAB <object>" for each
+# object that comes from a Debian package into $BATS_FILE_TMPDIR/objects.
 trace_link() {
-    local build=$BATS_FILE_TMPDIR/traced launcher=$BATS_FILE_TMPDIR/trace-launcher objects object file member
+    local build=$BATS_FILE_TMPDIR/traced objects object file member link
     local trace=$BATS_FILE_TMPDIR/link.trace
-    # shellcheck disable=SC2016  # expanded by the launcher
-    printf '#!/bin/sh\nexec "$@" -Wl,--trace,--trace >%q\n' "$trace" >"$launcher"
-    chmod +x "$launcher"
     if ! "${CMAKE_COMMAND:-cmake}" -S "$BANNER_SOURCE_DIR" -B "$build" -G "Unix Makefiles" \
-        -D "CREDIT_BANNER_BUILD=$BANNER_BUILD" -D CMAKE_BUILD_TYPE=Release \
-        -D "CMAKE_CXX_LINKER_LAUNCHER=$launcher" >"$build.log" 2>&1 ||
-        ! "${CMAKE_COMMAND:-cmake}" --build "$build" --target credit-banner >>"$build.log" 2>&1; then
+        -D "CREDIT_BANNER_BUILD=$BANNER_BUILD" -D CMAKE_BUILD_TYPE=Release >"$build.log" 2>&1 ||
+        ! "${CMAKE_COMMAND:-cmake}" --build "$build" --target credit-banner >>"$build.log" 2>&1 ||
+        ! link=$(tail -n 1 "$build/src/CMakeFiles/credit-banner.dir/link.txt") ||
+        ! (cd "$build/src" && eval "$link -o $(printf %q "$BATS_FILE_TMPDIR/traced-executable")" \
+            "-Wl,--trace,--trace") >"$trace" 2>>"$build.log"; then
         cat "$build.log" >&2
         echo "the traced link failed" >&2
         return 1

@@ -7,7 +7,7 @@ import re
 COMPONENTS = (
     (r"musl", "musl", "C library"),
     (r"mingw-w64", "mingw-w64", "C library"),
-    (r"gcc-([0-9]+(-cross)?|mingw-w64)", "libgcc", "compiler runtime"),
+    (r"gcc-([0-9]+(-cross(-ports)?)?|mingw-w64)", "libgcc", "compiler runtime"),
 )
 
 # The sources, as the component's copyright file names them, of objects that do not name
@@ -25,6 +25,7 @@ STRIPPED_SOURCES = {
         "src/string/aarch64/memcpy.S",
         "src/string/aarch64/memset.S",
         "src/string/arm/memcpy.S",
+        "src/thread/riscv64/__set_thread_area.s",
     ),
 }
 

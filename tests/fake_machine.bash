@@ -2,7 +2,8 @@
 # A machine of make-believe for the tests of the scripts that install and report: a copy
 # of the scripts beside a builds.table of the test's own, and fake apt-get, sudo, dpkg,
 # dpkg-query and id first on PATH; apt-get, sudo and dpkg --add-architecture log each call,
-# one a line, to $calls (apt-get with the DEBIAN_FRONTEND it was given). A package
+# one a line, to $calls (apt-get with the DEBIAN_FRONTEND it was given), and dpkg -i
+# installs the package files it is given. A package
 # is installed when $installed/<package> exists; installing package P also brings the
 # command P-cmd. The user is root when $FAKE_UID is 0 (1000 by default); sudo wants a
 # password when $FAKE_SUDO_PASSWORD is set; apt-get installs nothing when
@@ -50,6 +51,14 @@ make_fake_machine() {
         case $1 in
         --print-architecture) echo amd64 ;;
         --print-foreign-architectures) cat "$fake/foreign" 2>/dev/null || true ;;
+        -i)
+            # Installs each package file <package>_<version>_<arch>.deb as package:arch.
+            shift
+            echo "dpkg -i ${*##*/}" >>"$calls"
+            for file in "$@"; do
+                name=${file##*/} && name=${name%.deb}
+                touch "$installed/${name%%_*}:${name##*_}"
+            done ;;
         *) echo "dpkg $*" >>"$calls" ;;
         esac'
     fake_command dpkg-query '[[ -e $installed/${*: -1} ]] && echo installed'

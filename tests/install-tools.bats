@@ -34,7 +34,7 @@ setup() {
 # Runs install-tools on the fake machine with the given arguments, standard input not a
 # terminal; its output in $output, its status in $status.
 install_tools() {
-    run env PATH="$(fake_path "${no_sudo-}")" "$tree/scripts/install-tools" "$@" </dev/null
+    run env TMPDIR="$BATS_TEST_TMPDIR" PATH="$(fake_path "${no_sudo-}")" "$tree/scripts/install-tools" "$@" </dev/null
 }
 
 # Runs it on a terminal of its own instead.
@@ -73,6 +73,8 @@ assert_calls() {
     install_tools --to-build native
     echo "$output"
     ((status == 0))
+    # The package files are named by their folder alone.
+    sed -i 's| dpkg -i .*/| dpkg -i |' "$calls"
     assert_calls "sudo --non-interactive true" \
         "sudo --non-interactive env DEBIAN_FRONTEND=noninteractive apt-get -q --yes update" \
         "apt-get -q --yes update (DEBIAN_FRONTEND=noninteractive)" \
@@ -140,5 +142,94 @@ assert_calls() {
     FAKE_UID=0 install_tools nativ
     ((status == 2))
     [[ $output == *"names no build or check nativ" ]]
+    assert_calls
+}
+
+# A table whose riscv64 build needs a package and boots a kernel that are built from
+# source, and a fake scripts/build-from-source, which logs who ran it and makes the
+# thing's package file, or fails where $FAKE_SOURCE_BROKEN is set.
+source_table='[builds]
+# build | kind   | to build               | to test
+rv      | static | musl-dev:riscv64 alpha | beta
+
+[from source]
+# thing          | arch    | recipe | source           | version | needs        | makes         | options
+musl-dev:riscv64 | riscv64 | deb    | musl             | 1.2.3-1 | kappa lambda | musl musl-dev | notrimdch
+kernel-rv        | riscv64 | kernel | linux-source-6.1 |         | mu           | riscv Image   | 64BIT
+
+[boots]
+# build | kernel
+rv      | kernel-rv
+
+[tools]
+# command | package | needed to | users'
+
+make_source_machine() {
+    make_fake_machine "$source_table" scripts/build-table.bash scripts/install-tools
+    # shellcheck disable=SC2016  # the fake's code, expanded when it runs
+    printf '%s\n' '#!/usr/bin/env bash' \
+        'echo "build-from-source $2 (uid $(id -u))" >>"$calls"' \
+        '[[ -z ${FAKE_SOURCE_BROKEN-} ]] || { echo "build-from-source: $2 cannot be had: the archive is unreachable" >&2; exit 1; }' \
+        'mkdir -p "$1" && touch "$1/${2%%:*}_1_${2##*:}.deb"' >"$tree/scripts/build-from-source"
+    chmod +x "$tree/scripts/build-from-source"
+}
+
+@test "a package built from source is built as the user and installed through sudo, after what building it and the kernel need" {
+    make_source_machine
+    install_tools
+    echo "$output"
+    ((status == 0))
+    # The package files are named by their folder alone.
+    sed -i 's| dpkg -i .*/| dpkg -i |' "$calls"
+    assert_calls "sudo --non-interactive true" \
+        "sudo --non-interactive env DEBIAN_FRONTEND=noninteractive apt-get -q --yes update" \
+        "apt-get -q --yes update (DEBIAN_FRONTEND=noninteractive)" \
+        "sudo --non-interactive env DEBIAN_FRONTEND=noninteractive apt-get -q --yes install --no-install-recommends alpha beta kappa lambda mu" \
+        "apt-get -q --yes install --no-install-recommends alpha beta kappa lambda mu (DEBIAN_FRONTEND=noninteractive)" \
+        "build-from-source musl-dev:riscv64 (uid 1000)" \
+        "sudo --non-interactive env DEBIAN_FRONTEND=noninteractive dpkg --add-architecture riscv64" \
+        "dpkg --add-architecture riscv64" \
+        "sudo --non-interactive env DEBIAN_FRONTEND=noninteractive dpkg -i musl-dev_1_riscv64.deb" \
+        "dpkg -i musl-dev_1_riscv64.deb"
+    : >"$calls"
+    install_tools
+    [[ $status -eq 0 && -z $output ]] || {
+        echo "run again, status $status: $output"
+        return 1
+    }
+    assert_calls
+}
+
+@test "a package that cannot be built from source is said, the rest installed, and it exits 4" {
+    make_source_machine
+    FAKE_UID=0 FAKE_SOURCE_BROKEN=yes install_tools
+    echo "$output"
+    ((status == 4))
+    [[ $output == *"musl-dev:riscv64 cannot be had: the archive is unreachable"* ]]
+    [[ $output == *"install-tools: musl-dev:riscv64 could not be had, as said above"* ]]
+    [[ -e $installed/alpha && -e $installed/kappa ]]
+    if grep 'dpkg -i' "$calls"; then
+        echo "it installed a package file of what it could not build"
+        return 1
+    fi
+}
+
+@test "--print gives the archive's command, then install-tools, which builds the rest; --to-build leaves the kernel's needs out" {
+    make_source_machine
+    local row options expected
+    local cases=(
+        "|apt-get update && apt-get install --no-install-recommends alpha beta kappa lambda mu && scripts/install-tools"
+        "--to-build rv|apt-get update && apt-get install --no-install-recommends alpha kappa lambda && scripts/install-tools --to-build rv"
+    )
+    for row in "${cases[@]}"; do
+        IFS='|' read -r options expected <<<"$row"
+        # shellcheck disable=SC2086  # the options, one word each
+        FAKE_UID=0 install_tools --print $options
+        [[ $status -eq 0 && $output == "$expected" ]] || {
+            echo "with $options: status $status, printed: $output"
+            echo "expected: $expected"
+            return 1
+        }
+    done
     assert_calls
 }

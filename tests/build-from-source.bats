@@ -114,3 +114,12 @@ assert_nothing_left() {
         }
     done
 }
+
+@test "it builds into a cache given by a relative path with blanks and quotes, as into any" {
+    cd "$BATS_TEST_TMPDIR"
+    XDG_CACHE_HOME="odd [dir] it's" build "libtoy-dev:$FAKE_ARCH"
+    echo "$output"
+    ((status == 0))
+    [[ -f $BATS_TEST_TMPDIR/link/libtoy-dev_1.0-1_$FAKE_ARCH.deb ]]
+    [[ $(readlink "$BATS_TEST_TMPDIR/link") == "$BATS_TEST_TMPDIR/odd [dir] it's/credit-banner/from-source/"* ]]
+}

@@ -41,12 +41,14 @@ check_readme_builds() {
     same_list "$1's builds" "$(markdown_column "$1" '| build | what it is for | executable |')" \
         "$(table_select builds build)"
 }
+# shellcheck disable=SC2016  # the backquotes of the documents' Markdown
 check_readme_archives() {
     local expected
     expected=$(table_select builds machine formats | awk -F '|' '$2 ~ /tar.gz/ { print "credit-banner-<version>-Linux-" $1 ".tar.gz" }')
     same_list "$1's Linux archives" "$(markdown_column "$1" '| archive | runs on | `uname -m` there |' | grep -- '-Linux-')" \
         "$expected"
 }
+# shellcheck disable=SC2016  # as above
 check_platforms() {
     local listed expected
     expected=$(table_select builds platform | sed '/^$/d')

@@ -278,6 +278,26 @@ TOOLS
     grep -q '^purl pkg:deb/debian/g%2B%2B-' <<<"$facts"
 }
 
+@test "the SBOM says of each package linked in that builds.table builds from source that it was built here, and of no other" {
+    # shellcheck source=scripts/build-table.bash
+    source "$BANNER_SOURCE_DIR/scripts/build-table.bash"
+    local package described checked=0
+    while read -r package; do
+        described=$(jq -r --arg p "$package" '.components[] | select(."bom-ref" == $p) | .description // ""' "$sbom")
+        if table_select "from source" thing | grep -qxF "$package"; then
+            [[ $described == "built on this machine from Debian's source package "*", not a binary package Debian published" ]] || {
+                echo "the SBOM does not say that $package was built here: \"$described\""
+                return 1
+            }
+        elif [[ -n $described ]]; then
+            echo "the SBOM says of $package, from Debian's archive: \"$described\""
+            return 1
+        fi
+        checked=$((checked + 1))
+    done < <(traced_packages)
+    ((checked > 0))
+}
+
 @test "each component's licence covers every object the linker took from it" {
     local facts package ids covering status names name id checked=0
     facts=$(sbom_facts)

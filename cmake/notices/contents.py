@@ -8,6 +8,7 @@ import re
 
 from license_expression import get_spdx_licensing
 
+import built_here
 import components
 import licences
 import linked_objects
@@ -85,6 +86,7 @@ class Linked:
         # The upstream version: the Debian one without its epoch and revision.
         self.upstream_version = re.sub(r"^[0-9]+:|-[^-]*$", "", self.version)
         self.purl = purl(self.name, self.version, self.arch)
+        self.built_here = built_here.note(self.package, self.version)
         self.licence, self.stanzas = "", []
 
 

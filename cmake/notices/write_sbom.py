@@ -42,6 +42,8 @@ def sbom_text(facts, own, packages, tools):
                                "name": linked.component, "version": linked.upstream_version,
                                "purl": linked.purl})
         component["licenses"] = [checked(expression=linked.licence)]
+        if linked.built_here:
+            component["description"] = linked.built_here
         components.append(component)
     dependencies = [{"ref": "credit-banner", "dependsOn": [p.package for p in packages]}]
     dependencies += [checked(ref=linked.package) for linked in packages]

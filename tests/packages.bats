@@ -1,6 +1,6 @@
 #!/usr/bin/env bats
-# The build's .deb and .rpm hold its files for its machine, with the fields and tags the
-# release contract gives (packaging/release-contract/), and need nothing else;
+# The build's .deb and .rpm hold its files for its machine (their fields and tags are
+# scripts/verify-release's, against packaging/release-contract/), and need nothing else;
 # Debian's and RPM's own checkers find nothing wrong with them; each installs into a root
 # of its own, runs there, and leaves nothing behind when removed.
 
@@ -29,15 +29,11 @@ setup_file() {
     }
 }
 
-# The architecture a package's name ends with: Debian names a package
-# <name>_<version>_<architecture>.deb, RPM <name>-<version>-<release>.<architecture>.rpm.
+# The architecture the .deb's name ends with: Debian names a package
+# <name>_<version>_<architecture>.deb.
 deb_arch() {
     local name=${DEB##*_}
     echo "${name%.deb}"
-}
-rpm_arch() {
-    local name=${RPM%.rpm}
-    echo "${name##*.}"
 }
 
 # Checks that a package's unpacked files are the build's: the executable byte for byte,
@@ -58,17 +54,6 @@ assert_listing() {
         diff <(echo "$2") <(echo "$1")
         return 1
     }
-}
-
-@test "the .deb's control file has the contract's fields, for its machine, and depends on nothing" {
-    require_tool dpkg-deb
-    local listed contracted
-    # Each field with the first line of its value, in the control file's order.
-    listed=$(dpkg-deb --field "$DEB" | awk '/^[^ \t]/ {
-        i = index($0, ":"); value = substr($0, i + 1); sub(/^[ \t]+/, "", value)
-        print substr($0, 1, i - 1) "|" value }')
-    contracted=$(contract_rows deb-control "<deb arch>=$(deb_arch)")
-    assert_listing "$(sed -E 's/^(Installed-Size)\|[0-9]+$/\1|<number>/' <<<"$listed")" "$contracted"
 }
 
 @test "the .deb holds the contract's files, dated the release, each the build's" {
@@ -105,28 +90,6 @@ PYTHON
     run lintian --fail-on=error,warning --display-level '>=warning' "$DEB"
     echo "$output"
     ((status == 0))
-}
-
-@test "the .rpm has the contract's tags, for its machine, and requires only rpm's features" {
-    require_tool rpm
-    local tag licence listed="" checked=0
-    licence=$(contract_rows rpm-licences | awk -F '|' -v build="$BANNER_BUILD" '$1 == build { print $2 }')
-    [[ -n $licence ]] || {
-        echo "the release contract gives $BANNER_BUILD no licence"
-        return 1
-    }
-    while IFS='|' read -r tag _; do
-        listed+="$tag|$(rpm --query --package --queryformat "%{$tag}" "$RPM")"$'\n'
-        checked=$((checked + 1))
-    done < <(contract_rows rpm-tags)
-    ((checked > 0))
-    assert_listing "${listed%$'\n'}" "$(contract_rows rpm-tags "<rpm arch>=$(rpm_arch)" "<licence>=$licence")"
-    run rpm --query --package --requires "$RPM"
-    [[ $status -eq 0 && -n $output ]]
-    if grep -v '^rpmlib(' <<<"$output"; then
-        echo "the .rpm requires more than rpm's own features"
-        return 1
-    fi
 }
 
 @test "the .rpm holds the contract's files, dated the release, each the build's" {

@@ -117,10 +117,13 @@ all      extra_file             which the release contract has not
 all      executable_mode_lost   which the release contract has not
 all      another_machine        is for
 all      two_faults             it lacks
-static   without_bind_now       is not bound at start
-static   stack_executable       with a stack never executed
-windows  without_nx_compat      lacks NX_COMPAT
-windows  readme_with_lf         does not end each of its lines with CR LF
+all      product_a_library      s type as
+all      roles_of_formats       if at all, not as
+static   description_one_line   its Description is not the release contract
+static   installed_size_floored its Installed-Size is not the release contract
+static   changelog_in_paris     the first entry of its changelog.gz is not the release contract
+windows  modify_offered         its Property table lacks
+windows  resource_of_a_dll      the version resource of its bin
 '
 appended_byte() { printf x >>"$1/$archive"; }
 added_script() { echo 'echo pwned' >"$1/evil.sh"; }
@@ -210,6 +213,51 @@ clear_nx_compat() {
     value=$((value & ~0x100))
     printf '%b' "$(printf '\\%03o\\%03o' $((value & 255)) $((value >> 8)))" |
         dd of=bin/credit-banner.exe bs=1 seek="$at" conv=notrunc status=none
+}
+product_a_library() { remake_archive "$1" set_sbom .metadata.component.type '"library"'; }
+# Each tool named by the formats it writes, as builds.table's column beside its role.
+roles_of_formats() { remake_archive "$1" set_sbom '.formulation[0].components[].description' '"tar.gz deb"'; }
+description_one_line() { remake_deb "$1" sed -i '/^ /d' DEBIAN/control; }
+installed_size_floored() { remake_deb "$1" sed -i 's/^Installed-Size: .*/Installed-Size: 47/' DEBIAN/control; }
+changelog_in_paris() { remake_deb "$1" rezip_changelog sed 's/+0000$/+0100/'; }
+# Runs the given filter on the changelog of the package's tree, compressed again as before.
+rezip_changelog() {
+    local changelog=usr/share/doc/credit-banner/changelog.gz
+    gzip -dc "$changelog" | "$@" | gzip -9n >"$changelog.new"
+    touch --reference="$changelog" "$changelog.new"
+    mv "$changelog.new" "$changelog"
+}
+modify_offered() {
+    msibuild "$1/$(contract_release_files | grep '\.msi$')" -q "DELETE FROM \`Property\` WHERE \`Property\` = 'ARPNOMODIFY'"
+    checksum_again "$1" "$(contract_release_files | grep '\.msi$')"
+}
+# The version resource's FILETYPE, the tenth word after VS_FIXEDFILEINFO's signature, made
+# VFT_DLL.
+resource_of_a_dll() { remake_archive "$1" set_file_type 2; }
+set_file_type() {
+    python3 - bin/credit-banner.exe "$1" <<'PYTHON'
+import struct, sys
+path, kind = sys.argv[1], int(sys.argv[2])
+data = bytearray(open(path, "rb").read())
+at = data.index(struct.pack("<I", 0xFEEF04BD))
+struct.pack_into("<I", data, at + 36, kind)
+open(path, "wb").write(data)
+PYTHON
+}
+# Unpacks the folder's .deb, runs the given command in its tree (the control file in
+# DEBIAN/), and builds it again as the release step does, dated the release's time, its
+# checksum file written again.
+remake_deb() {
+    local into=$1 tree=$BATS_TEST_TMPDIR/deb deb time
+    shift
+    deb=$(contract_release_files | grep '\.deb$')
+    rm -rf "$tree"
+    dpkg-deb --raw-extract "$into/$deb" "$tree"
+    time=$(stat --format=%Y "$tree/usr/bin/credit-banner")
+    (cd "$tree" && "$@")
+    rm "$into/$deb"
+    SOURCE_DATE_EPOCH=$time dpkg-deb --root-owner-group -Zxz --build "$tree" "$into/$deb" >/dev/null
+    checksum_again "$into" "$deb"
 }
 readme_with_lf() { remake_archive "$1" sed -i 's/\r$//' README.txt; }
 

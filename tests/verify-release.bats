@@ -119,6 +119,9 @@ all      another_machine        is for
 all      two_faults             it lacks
 all      product_a_library      s type as
 all      roles_of_formats       if at all, not as
+all      libgcc_the_c_library   names no tool
+all      component_licence_mit  components holds
+all      notices_licence_mit    its THIRD-PARTY-NOTICES.txt is not the release contract
 static   description_one_line   its Description is not the release contract
 static   installed_size_floored its Installed-Size is not the release contract
 static   changelog_in_paris     the first entry of its changelog.gz is not the release contract
@@ -217,6 +220,12 @@ clear_nx_compat() {
 product_a_library() { remake_archive "$1" set_sbom .metadata.component.type '"library"'; }
 # Each tool named by the formats it writes, as builds.table's column beside its role.
 roles_of_formats() { remake_archive "$1" set_sbom '.formulation[0].components[].description' '"tar.gz deb"'; }
+# The compiler's runtime named as the C library, in the C library's place.
+libgcc_the_c_library() {
+    remake_archive "$1" set_sbom '(.formulation[0].components[] | select(.description == "the C library")).name' '"libgcc"'
+}
+component_licence_mit() { remake_archive "$1" set_sbom '.components[].licenses' '[{"expression": "MIT"}]'; }
+notices_licence_mit() { remake_archive "$1" sed -i 's/, licence [^,]*,/, licence MIT,/' "$(find . -name THIRD-PARTY-NOTICES.txt)"; }
 description_one_line() { remake_deb "$1" sed -i '/^ /d' DEBIAN/control; }
 installed_size_floored() { remake_deb "$1" sed -i 's/^Installed-Size: .*/Installed-Size: 47/' DEBIAN/control; }
 changelog_in_paris() { remake_deb "$1" rezip_changelog sed 's/+0000$/+0100/'; }

@@ -225,7 +225,8 @@ libgcc_the_c_library() {
     remake_archive "$1" set_sbom '(.formulation[0].components[] | select(.description == "the C library")).name' '"libgcc"'
 }
 component_licence_mit() { remake_archive "$1" set_sbom '.components[].licenses' '[{"expression": "MIT"}]'; }
-notices_licence_mit() { remake_archive "$1" sed -i 's/, licence [^,]*,/, licence MIT,/' "$(find . -name THIRD-PARTY-NOTICES.txt)"; }
+notices_licence_mit() { remake_archive "$1" licences_mit; }
+licences_mit() { sed -i 's/, licence [^,]*,/, licence MIT,/' "$(find . -name THIRD-PARTY-NOTICES.txt)"; }
 description_one_line() { remake_deb "$1" sed -i '/^ /d' DEBIAN/control; }
 installed_size_floored() { remake_deb "$1" sed -i 's/^Installed-Size: .*/Installed-Size: 47/' DEBIAN/control; }
 changelog_in_paris() { remake_deb "$1" rezip_changelog sed 's/+0000$/+0100/'; }

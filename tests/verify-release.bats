@@ -126,6 +126,7 @@ static   description_one_line   its Description is not the release contract
 static   installed_size_floored its Installed-Size is not the release contract
 static   changelog_in_paris     the first entry of its changelog.gz is not the release contract
 windows  modify_offered         its Property table lacks
+windows  installer_by_another   its summary
 windows  resource_of_a_dll      the version resource of its bin
 '
 appended_byte() { printf x >>"$1/$archive"; }
@@ -240,6 +241,15 @@ rezip_changelog() {
 modify_offered() {
     msibuild "$1/$(contract_release_files | grep '\.msi$')" -q "DELETE FROM \`Property\` WHERE \`Property\` = 'ARPNOMODIFY'"
     checksum_again "$1" "$(contract_release_files | grep '\.msi$')"
+}
+# The installer's summary set again as msibuild sets it, its package code kept, by another
+# author.
+installer_by_another() {
+    local msi code
+    msi=$1/$(contract_release_files | grep '\.msi$')
+    code=$(msiinfo suminfo "$msi" | sed -n 's/^Revision number (UUID): \(.*\)\r\?$/\1/p')
+    msibuild "$msi" -s credit-banner "someone else" "x64;1033" "$code"
+    checksum_again "$1" "${msi##*/}"
 }
 # The version resource's FILETYPE, the tenth word after VS_FIXEDFILEINFO's signature, made
 # VFT_DLL.

@@ -90,7 +90,7 @@ prefix_registry() {
     local file
     for file in system.reg user.reg userdef.reg; do
         echo "### $file"
-        sed -E '/^#time=/d; s/^(\[.*\]) [0-9]+$/\1/; /^"DriverDateData"=/d' "$WINEPREFIX/$file"
+        sed -E '/^#time=/d; s/^(\[.*\]) [0-9]+$/\1/; /^"DriverDate(Data)?"=/d' "$WINEPREFIX/$file"
     done
 }
 take_snapshot() {

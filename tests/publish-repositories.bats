@@ -129,8 +129,8 @@ package_machines() {
         rpm=credit-banner-$first-1.$machine.rpm
         rpmkeys --dbpath "$rpmdb" --checksig "$repository/rpm/packages/$rpm" | grep -q ': digests signatures OK$'
         [[ $(rpmkeys --dbpath "$rpmdb" --checksig "$releases/$first/$rpm") != *signatures* ]]
-        diff <(rpm -qp --qf '[%{FILENAMES} %{FILEDIGESTS}\n]%{SHA256HEADER}\n' "$releases/$first/$rpm" 2>/dev/null) \
-            <(rpm -qp --qf '[%{FILENAMES} %{FILEDIGESTS}\n]%{SHA256HEADER}\n' "$repository/rpm/packages/$rpm" 2>/dev/null)
+        diff <(rpm --dbpath "$rpmdb" -qp --qf '[%{FILENAMES} %{FILEDIGESTS}\n]%{SHA256HEADER}\n' "$releases/$first/$rpm" 2>/dev/null) \
+            <(rpm --dbpath "$rpmdb" -qp --qf '[%{FILENAMES} %{FILEDIGESTS}\n]%{SHA256HEADER}\n' "$repository/rpm/packages/$rpm" 2>/dev/null)
     done
     dearmored releaser >"$BATS_TEST_TMPDIR/releaser.gpg"
     gpgv --keyring "$BATS_TEST_TMPDIR/releaser.gpg" "$repository/rpm/repodata/repomd.xml.asc" "$repository/rpm/repodata/repomd.xml"

@@ -83,3 +83,15 @@ paths_below() {
     (cd "$1" && find . \( -not -type d -o -name 'credit-banner*' \) |
         grep -vE '^\./(var/lib/(dpkg|rpm|apt|dnf)|var/log|var/cache|root/\.rpmdb)/' | LC_ALL=C sort)
 }
+
+# Runs the given executable, which must print the exact banner, nothing on standard error,
+# and exit 0.
+assert_prints_banner() {
+    local status=0
+    "$1" >"$BATS_TEST_TMPDIR/banner.out" 2>"$BATS_TEST_TMPDIR/banner.err" || status=$?
+    [[ $status -eq 0 && ! -s $BATS_TEST_TMPDIR/banner.err ]] &&
+        cmp "$BATS_TEST_DIRNAME/fixtures/banner.txt" "$BATS_TEST_TMPDIR/banner.out" || {
+        echo "$1: exit status $status, said $(<"$BATS_TEST_TMPDIR/banner.err")"
+        return 1
+    }
+}

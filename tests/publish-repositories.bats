@@ -331,3 +331,43 @@ with_bad_url() { case_url="file://$repository with a blank"; }
     ((failed < 3))
     diff <(snapshot "$BATS_TEST_TMPDIR/alone") <(snapshot "$repository")
 }
+
+# Each row: a change that the judges of these tests must see, made by the function of that
+# name in a copy of a folder, or a stand-in program that does not print the banner as the
+# program does.
+@test "the judges of the repository tests tell a changed folder, a left file and a wrong banner" {
+    local folder=$BATS_TEST_TMPDIR/folder copy=$BATS_TEST_TMPDIR/copy change
+    mkdir -p "$folder/a" && echo one >"$folder/a/file" && chmod 0644 "$folder/a/file"
+    for change in 'chmod 0600 a/file' 'echo two >a/file' 'mkdir b' 'mv a/file a/other' 'ln -s file a/link'; do
+        rm -rf "$copy" && cp -Rp "$folder" "$copy"
+        diff <(snapshot "$folder") <(snapshot "$copy")
+        (cd "$copy" && eval "$change")
+        ! diff <(snapshot "$folder") <(snapshot "$copy") >/dev/null || {
+            echo "snapshot does not see: $change"
+            return 1
+        }
+    done
+    # A root after removal: the package managers' records do not count, anything else does.
+    rm -rf "$copy" && cp -Rp "$folder" "$copy"
+    mkdir -p "$copy/var/lib/dpkg" "$copy/root/.rpmdb" && touch "$copy/var/lib/dpkg/status" "$copy/root/.rpmdb/db"
+    [[ $(paths_below "$folder") == "$(paths_below "$copy")" ]]
+    for left in usr/bin/credit-banner usr/share/doc/credit-banner/copyright etc/credit-banner.conf; do
+        mkdir -p "$copy/${left%/*}" && touch "$copy/$left"
+        [[ $(paths_below "$folder") != "$(paths_below "$copy")" ]] || {
+            echo "paths_below does not see $left"
+            return 1
+        }
+        rm "$copy/$left"
+    done
+    local stand_in=$BATS_TEST_TMPDIR/stand-in banner=$BATS_TEST_DIRNAME/fixtures/banner.txt
+    for program in "cat '$banner'" "cat '$banner'; echo" "head -c -1 '$banner'" "cat '$banner'; exit 1" \
+        "cat '$banner'; echo note >&2" "tr o 0 <'$banner'"; do
+        printf '#!/bin/sh\n%s\n' "$program" >"$stand_in" && chmod +x "$stand_in"
+        if [[ $program == "cat '$banner'" ]]; then
+            assert_prints_banner "$stand_in"
+        elif assert_prints_banner "$stand_in" >/dev/null; then
+            echo "assert_prints_banner takes: $program"
+            return 1
+        fi
+    done
+}

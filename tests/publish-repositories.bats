@@ -161,17 +161,17 @@ snapshot() {
         find . -type f -print0 | LC_ALL=C sort -z | xargs -0r sha256sum)
 }
 
-@test "the same releases and key give the same repository, elsewhere, later, in another setting; once again, no change" {
+@test "the same releases and key give the same repository, elsewhere, later, in the other order, in another setting" {
     local other=$BATS_TEST_TMPDIR/elsewhere/another\ folder
     publish "$first" "$repository"
     publish "$later" "$repository"
     snapshot "$repository" >"$BATS_TEST_TMPDIR/made"
     publish "$later" "$repository"
     diff "$BATS_TEST_TMPDIR/made" <(snapshot "$repository")
-    # Another folder, 400 days on, another umask, time zone, locale and temporary folder. (The
-    # clock alone: faketime would shift the times of files too.)
+    # Another folder, 400 days on, the later release first, another umask, time zone, locale and
+    # temporary folder. (The clock alone: faketime would shift the times of files too.)
     mkdir -p "$BATS_TEST_TMPDIR/elsewhere" "$BATS_TEST_TMPDIR/tmp"
-    for version in "$first" "$later"; do
+    for version in "$later" "$first"; do
         (umask 0077 && TZ=Pacific/Chatham LC_ALL=C.UTF-8 TMPDIR=$BATS_TEST_TMPDIR/tmp NO_FAKE_STAT=1 \
             faketime -f '+400d' env CREDIT_BANNER_REPOSITORY_KEY="$keys/releaser.key" "$checkout/scripts/publish-repositories" \
             --url "file://$repository" "$releases/$version" "$other" </dev/null >/dev/null)

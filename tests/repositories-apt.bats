@@ -60,6 +60,12 @@ installed_version() {
         sed -n 's/^installed //p'
 }
 
+@test "the README gives the three lines that the root of each case follows" {
+    grep -qxF 'sudo curl -fsSLo /etc/apt/keyrings/credit-banner.gpg <repository>/credit-banner.gpg' "$BANNER_SOURCE_DIR/README.md"
+    grep -qxF 'sudo curl -fsSLo /etc/apt/sources.list.d/credit-banner.sources <repository>/credit-banner.sources' "$BANNER_SOURCE_DIR/README.md"
+    grep -qxF 'sudo apt update && sudo apt install credit-banner' "$BANNER_SOURCE_DIR/README.md"
+}
+
 @test "apt installs the published release, upgrades it to the later one published beside it, and removes it" {
     local root=$BATS_TEST_TMPDIR/root before
     publish "$first" "$repository"

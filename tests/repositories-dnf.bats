@@ -66,6 +66,12 @@ installed_version() {
     fi
 }
 
+@test "the README gives the three lines that the root of each case follows" {
+    grep -qxF 'sudo rpm --import <repository>/credit-banner.asc' "$BANNER_SOURCE_DIR/README.md"
+    grep -qxF 'sudo curl -fsSLo /etc/yum.repos.d/credit-banner.repo <repository>/credit-banner.repo' "$BANNER_SOURCE_DIR/README.md"
+    grep -qxF 'sudo dnf install credit-banner' "$BANNER_SOURCE_DIR/README.md"
+}
+
 @test "dnf installs the published release, signatures checked, upgrades it to the later one, and removes it" {
     local root=$BATS_TEST_TMPDIR/root before
     publish "$first" "$repository"

@@ -89,9 +89,9 @@ paths_below() {
 assert_prints_banner() {
     local status=0
     "$1" >"$BATS_TEST_TMPDIR/banner.out" 2>"$BATS_TEST_TMPDIR/banner.err" || status=$?
-    [[ $status -eq 0 && ! -s $BATS_TEST_TMPDIR/banner.err ]] &&
-        cmp "$BATS_TEST_DIRNAME/fixtures/banner.txt" "$BATS_TEST_TMPDIR/banner.out" || {
+    if ((status != 0)) || [[ -s $BATS_TEST_TMPDIR/banner.err ]] ||
+        ! cmp "$BATS_TEST_DIRNAME/fixtures/banner.txt" "$BATS_TEST_TMPDIR/banner.out"; then
         echo "$1: exit status $status, said $(<"$BATS_TEST_TMPDIR/banner.err")"
         return 1
-    }
+    fi
 }

@@ -209,6 +209,9 @@ with_run_in_progress          another run is publishing
 without_createrepo            createrepo_c not found
 without_rpmsign               rpmsign not found
 with_bad_url                  --url must be
+with_odd_temporary_folder     may hold only letters, digits
+with_silent_apt_ftparchive    does not list
+with_silent_createrepo        could not sign the dnf repository
 '
 without_key_variable() { case_key=""; }
 without_key_file() { case_key=$keys/missing.key; }
@@ -252,13 +255,24 @@ tools_except() {
 without_createrepo() { tools_except createrepo_c; }
 without_rpmsign() { tools_except rpmsign; }
 with_bad_url() { case_url="file://$repository with a blank"; }
+with_odd_temporary_folder() { mkdir -p "$BATS_TEST_TMPDIR/tmp/a b" && case_env+=("TMPDIR=$BATS_TEST_TMPDIR/tmp/a b"); }
+# A tool that succeeds, and writes nothing.
+faked() {
+    mkdir -p "$BATS_TEST_TMPDIR/fakes"
+    printf '#!/bin/sh
+exit 0
+' >"$BATS_TEST_TMPDIR/fakes/$1" && chmod +x "$BATS_TEST_TMPDIR/fakes/$1"
+    case_env+=("PATH=$BATS_TEST_TMPDIR/fakes:$PATH")
+}
+with_silent_apt_ftparchive() { faked apt-ftparchive; }
+with_silent_createrepo() { faked createrepo_c; }
 
 @test "publishing that cannot be done fails saying why, and leaves the repository as it was" {
     local change message holder
     publish "$first" "$BATS_TEST_TMPDIR/first"
     while read -r change message; do
         [[ -n $change ]] || continue
-        rm -rf "$repository" "$BATS_TEST_TMPDIR/release" "$BATS_TEST_TMPDIR/source" "$BATS_TEST_TMPDIR/tools" \
+        rm -rf "$repository" "$BATS_TEST_TMPDIR"/{release,source,tools,fakes,tmp} \
             "$checkout/releaser.key"
         make_checkout
         cp -R "$BATS_TEST_TMPDIR/first" "$repository"

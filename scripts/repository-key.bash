@@ -52,11 +52,12 @@ sign_release_file() {
 
 # Signs the given RPM packages in place with rpmsign, with the key of the given fingerprint
 # in the given home, dated the given time, the passphrase in the given file. rpm's own
-# settings are the system's: no ~/.rpmmacros of the user's is read.
+# settings are the system's: no ~/.rpmmacros of the user's is read, nor the variables that
+# move rpm's settings elsewhere.
 sign_rpm_packages() {
     local home=$1 time=$2 passphrase=$3 fingerprint=$4
     shift 4
-    HOME=$home rpmsign --define "__gpg $(command -v gpg)" --define "_gpg_path $home" \
+    env -u RPM_CONFIGDIR -u RPM_POPTEXEC_PATH HOME="$home" rpmsign --define "__gpg $(command -v gpg)" --define "_gpg_path $home" \
         --define "_gpg_name $fingerprint" --define "_gpg_digest_algo sha512" \
         --define "_gpg_sign_cmd_extra_args --batch --no-tty --faked-system-time $time! --pinentry-mode loopback --passphrase-file $passphrase" \
         --addsign "$@" </dev/null

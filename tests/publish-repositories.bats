@@ -169,10 +169,14 @@ snapshot() {
     publish "$later" "$repository"
     diff "$BATS_TEST_TMPDIR/made" <(snapshot "$repository")
     # Another folder, 400 days on, the later release first, another umask, time zone, locale and
-    # temporary folder. (The clock alone: faketime would shift the times of files too.)
-    mkdir -p "$BATS_TEST_TMPDIR/elsewhere" "$BATS_TEST_TMPDIR/tmp"
+    # temporary folder (the clock alone: faketime would shift the times of files too), and the
+    # settings of gpg, apt and rpm that the caller's environment could name.
+    mkdir -p "$BATS_TEST_TMPDIR/elsewhere" "$BATS_TEST_TMPDIR/tmp" "$BATS_TEST_TMPDIR/no-rpm-settings"
+    echo 'APT::FTPArchive::Release::Label "another";' >"$BATS_TEST_TMPDIR/apt.conf"
     for version in "$later" "$first"; do
         (umask 0077 && TZ=Pacific/Chatham LC_ALL=C.UTF-8 TMPDIR=$BATS_TEST_TMPDIR/tmp NO_FAKE_STAT=1 \
+            GNUPGHOME=$keys/another.home APT_CONFIG=$BATS_TEST_TMPDIR/apt.conf \
+            RPM_CONFIGDIR=$BATS_TEST_TMPDIR/no-rpm-settings \
             faketime -f '+400d' env CREDIT_BANNER_REPOSITORY_KEY="$keys/releaser.key" "$checkout/scripts/publish-repositories" \
             --url "file://$repository" "$releases/$version" "$other" </dev/null >/dev/null)
     done

@@ -52,7 +52,7 @@ make_key() {
 # about in $checkout/verified.
 make_checkout() {
     mkdir -p "$checkout/scripts" "$checkout/packaging"
-    cp "$BANNER_SOURCE_DIR"/scripts/{publish-repositories,repository-key.bash,repository-indexes.bash,build-table.bash,project.bash} \
+    cp "$BANNER_SOURCE_DIR"/scripts/{publish-repositories,repository-{key,indexes,record}.bash,build-table.bash,project.bash} \
         "$checkout/scripts/"
     cp -R "$BANNER_SOURCE_DIR/packaging/repositories" "$checkout/packaging/"
     cp "$BANNER_SOURCE_DIR"/{builds.table,CMakeLists.txt} "$checkout/"

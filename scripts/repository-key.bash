@@ -5,9 +5,9 @@
 # that the same key, files and time give the same signatures.
 
 # Takes the secret key in the given file into the new, empty gpg home in the second
-# argument, with the passphrase in the file named by the third (empty where the key has
-# none); then prints "<fingerprint> <creation time>" of its primary key. Fails, saying why,
-# where the file holds no OpenPGP key, no secret key, more than one, or one that cannot sign.
+# argument; then prints "<fingerprint> <creation time>" of its primary key. Fails, saying
+# why, where the file holds no OpenPGP key, no secret key, more than one, or one that cannot
+# sign, or signs with another algorithm than RSA or EdDSA.
 import_repository_key() {
     local key=$1 home=$2 listing secret
     chmod 0700 "$home"
@@ -27,6 +27,13 @@ import_repository_key() {
     fi
     if [[ $(cut -d: -f12 <<<"$secret") != *S* ]]; then
         echo "$key holds a secret key that cannot sign" >&2
+        return 1
+    fi
+    # RSA (1) and EdDSA (22) alone: rpm 4.18 checks no ECDSA signature, and DSA's hold a
+    # random number, so that the same files would not give the same signatures.
+    if awk -F: '($1 == "sec" || $1 == "ssb") && $12 ~ /s/ && $4 != 1 && $4 != 22 { found = 1 } END { exit !found }' \
+        <<<"$listing"; then
+        echo "$key signs with neither an RSA nor an Ed25519 key: rpm checks those, and they give the same signature of the same file each time" >&2
         return 1
     fi
     awk -F: '$1 == "sec" { created = $6; getline; if ($1 == "fpr") print $10, created }' <<<"$listing"

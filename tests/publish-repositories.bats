@@ -15,6 +15,7 @@ setup_file() {
     make_key releaser
     make_key protected "long passphrase"
     make_key another
+    make_key ecdsa "" nistp256
 }
 
 setup() {
@@ -200,6 +201,7 @@ without_key_file              which is no file this user can read
 with_no_openpgp_key           holds no OpenPGP key
 with_public_key_only          holds no secret key, only a public one
 with_another_key              is signed with the key
+with_ecdsa_key                signs with neither an RSA nor an Ed25519 key
 with_wrong_passphrase         could not sign
 with_key_in_repository        lies in the repository
 with_release_failing_verification  is no whole, verified release
@@ -222,6 +224,7 @@ without_key_file() { case_key=$keys/missing.key; }
 with_no_openpgp_key() { echo "not a key" >"$BATS_TEST_TMPDIR/junk.key" && case_key=$BATS_TEST_TMPDIR/junk.key; }
 with_public_key_only() { case_key=$keys/releaser.pub; }
 with_another_key() { case_key=$keys/another.key; }
+with_ecdsa_key() { case_key=$keys/ecdsa.key; }
 with_wrong_passphrase() {
     rm -rf "$repository" && CREDIT_BANNER_REPOSITORY_KEY=$keys/protected.key "$checkout/scripts/publish-repositories" \
         --url "file://$repository" "$releases/$first" "$repository" <<<"long passphrase" >/dev/null

@@ -30,14 +30,15 @@ require_releases() {
 }
 
 # Makes a throwaway OpenPGP key pair, in a gpg home of its own: keys/NAME.key, the secret
-# key, armoured, with the given passphrase or none; keys/NAME.pub, the public key; and
-# keys/NAME.fingerprint. Each is made before the releases' times, as a maintainer's key is.
+# key, armoured, with the given passphrase or none, of the given algorithm (ed25519 by
+# default); keys/NAME.pub, the public key; and keys/NAME.fingerprint. Each is made before
+# the releases' times, as a maintainer's key is.
 make_key() {
     local home=$keys/$1.home
     mkdir -p "$home"
     chmod 0700 "$home"
     gpg --homedir "$home" --batch --faked-system-time '1700000000!' --pinentry-mode loopback --passphrase "${2-}" --quick-gen-key "credit-banner test $1 <$1@example.org>" \
-        ed25519 sign never 2>/dev/null
+        "${3:-ed25519}" sign never 2>/dev/null
     gpg --homedir "$home" --batch --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10; exit }' \
         >"$keys/$1.fingerprint"
     gpg --homedir "$home" --batch --pinentry-mode loopback --passphrase "${2-}" --armor \

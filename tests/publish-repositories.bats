@@ -320,6 +320,20 @@ with_silent_createrepo() { faked createrepo_c; }
     [[ $status -eq 1 && $output == *"is no whole, verified release"* && ! -e $repository ]]
 }
 
+@test "what a stopped run left beside the repository goes, but the repository it renamed aside is kept" {
+    publish "$first" "$repository"
+    mkdir -p "$repository.partial.Ab12Cd/apt" "$repository.previous.Ef34Gh"
+    publish "$later" "$repository"
+    [[ $(find "${repository%/*}" -mindepth 1 -maxdepth 1 -printf '%f\n') == repository ]]
+    # Stopped between the two renames: no repository, and the old one aside.
+    mkdir "$repository.previous.Ij56Kl"
+    mv "$repository" "$repository.previous.Ij56Kl/repository"
+    run env CREDIT_BANNER_REPOSITORY_KEY="$keys/releaser.key" "$checkout/scripts/publish-repositories" \
+        --url "file://$repository" "$releases/$later" "$repository" </dev/null
+    [[ $status -eq 1 && $output == *"previous.Ij56Kl/repository is the repository as it was"* ]]
+    [[ ! -e $repository && -f $repository.previous.Ij56Kl/repository/credit-banner-repository.json ]]
+}
+
 @test "a first publishing that fails leaves no folder" {
     run env CREDIT_BANNER_REPOSITORY_KEY="$keys/releaser.pub" "$checkout/scripts/publish-repositories" \
         --url "file://$repository" "$releases/$first" "$repository" </dev/null

@@ -216,8 +216,8 @@ without_createrepo            createrepo_c not found
 without_rpmsign               rpmsign not found
 with_bad_url                  --url must be
 with_odd_temporary_folder     may hold only letters, digits
-with_silent_apt_ftparchive    does not list
-with_silent_createrepo        could not sign the dnf repository
+with_silent_apt_ftparchive    are not those of their Debian packages
+with_silent_createrepo        are not those of their Debian packages
 '
 without_key_variable() { case_key=""; }
 without_key_file() { case_key=$keys/missing.key; }
@@ -263,7 +263,7 @@ without_createrepo() { tools_except createrepo_c; }
 without_rpmsign() { tools_except rpmsign; }
 with_bad_url() { case_url="file://$repository with a blank"; }
 with_odd_temporary_folder() { mkdir -p "$BATS_TEST_TMPDIR/tmp/a b" && case_env+=("TMPDIR=$BATS_TEST_TMPDIR/tmp/a b"); }
-# A tool that succeeds, and writes nothing.
+# A tool that succeeds and writes nothing, first on PATH: not the tool of its package.
 faked() {
     mkdir -p "$BATS_TEST_TMPDIR/fakes"
     printf '#!/bin/sh

@@ -52,9 +52,10 @@ make_key() {
 # accepts the files that match their checksum files, and notes each folder it was asked
 # about in $checkout/verified.
 make_checkout() {
-    mkdir -p "$checkout/scripts" "$checkout/packaging"
-    cp "$BANNER_SOURCE_DIR"/scripts/{publish-repositories,repository-{key,indexes,record}.bash,build-table.bash,project.bash} \
+    mkdir -p "$checkout/scripts" "$checkout/packaging" "$checkout/cmake"
+    cp "$BANNER_SOURCE_DIR"/scripts/{publish-repositories,repository-{key,indexes,record}.bash,build-table.bash,project.bash,release-tools.bash} \
         "$checkout/scripts/"
+    cp -r "$BANNER_SOURCE_DIR/cmake/common" "$checkout/cmake/"
     cp -R "$BANNER_SOURCE_DIR/packaging/repositories" "$checkout/packaging/"
     cp "$BANNER_SOURCE_DIR"/{builds.table,CMakeLists.txt} "$checkout/"
     cat >"$checkout/scripts/verify-release" <<'EOF'

@@ -184,6 +184,12 @@ snapshot() {
     diff "$BATS_TEST_TMPDIR/made" <(snapshot "$other")
 }
 
+@test "where the project publishes its minisign.pub, the release is verified with it" {
+    echo "the project's public key" >"$checkout/minisign.pub"
+    publish "$first" "$repository"
+    [[ $(<"$checkout/verified") == "--public-key minisign.pub $releases/$first" ]]
+}
+
 @test "a key with a passphrase signs, given its passphrase on standard input" {
     CREDIT_BANNER_REPOSITORY_KEY=$keys/protected.key "$checkout/scripts/publish-repositories" \
         --url "file://$repository" "$releases/$first" "$repository" <<<"long passphrase"

@@ -49,8 +49,8 @@ make_key() {
 
 # The publishing scripts, as the source tree under test has them, and in place of the
 # release verifier, which accepts only a whole release of every build, a stand-in that
-# accepts the files that match their checksum files, and notes each folder it was asked
-# about in $checkout/verified.
+# accepts the files that match their checksum files, and notes what it was asked, one run
+# a line, in $checkout/verified.
 make_checkout() {
     mkdir -p "$checkout/scripts" "$checkout/packaging" "$checkout/cmake"
     cp "$BANNER_SOURCE_DIR"/scripts/{publish-repositories,repository-{key,indexes,record}.bash,build-table.bash,project.bash,release-tools.bash} \
@@ -60,9 +60,11 @@ make_checkout() {
     cp "$BANNER_SOURCE_DIR"/{builds.table,CMakeLists.txt} "$checkout/"
     cat >"$checkout/scripts/verify-release" <<'EOF'
 #!/bin/sh
-# The tests' stand-in for the release verifier: each file must match its checksum file.
-echo "$1" >>"$(dirname "$0")/../verified"
-cd "$1" && for sums in *.sha256; do sha256sum --check --strict --quiet -- "$sums" || exit 1; done
+# The tests' stand-in for the release verifier: each file of the folder, the last argument,
+# must match its checksum file.
+echo "$*" >>"$(dirname "$0")/../verified"
+for folder; do :; done
+cd "$folder" && for sums in *.sha256; do sha256sum --check --strict --quiet -- "$sums" || exit 1; done
 EOF
     chmod +x "$checkout/scripts/verify-release"
 }

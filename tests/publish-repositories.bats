@@ -102,7 +102,7 @@ package_machines() {
     # The Release: the suite, every machine, the release's time, the key that signs it, and
     # the checksum of every index; no Valid-Until.
     local release=$apt/dists/stable/Release
-    diff <(printf '%s\n' "Architectures: amd64 arm64 armel i386 ppc64el s390x" "Codename: stable" "Components: main" \
+    diff <(printf '%s\n' "Architectures: amd64 arm64 armel i386 ppc64el s390x riscv64" "Codename: stable" "Components: main" \
         "Date: $(LC_ALL=C date -u -d @1790000000 '+%a, %d %b %Y %H:%M:%S UTC')" "Label: credit-banner" \
         "Origin: credit-banner" "Signed-By: $(<"$keys/releaser.fingerprint")" "Suite: stable") \
         <(stanzas "$release" | grep -E '^(Architectures|Codename|Components|Date|Label|Origin|Signed-By|Suite|Valid-Until):')

@@ -124,14 +124,30 @@ paths_below() {
         grep -vE "^\./var/lib/(dpkg|rpm)/|^\./var/log/" | LC_ALL=C sort)
 }
 
+# Prints the given PATH without its sbin folders.
+without_sbin() {
+    local folder folders kept=()
+    IFS=: read -ra folders <<<"$1"
+    for folder in "${folders[@]}"; do
+        [[ $folder == */sbin ]] || kept+=("$folder")
+    done
+    (IFS=: && echo "${kept[*]}")
+}
+
 @test "installed by dpkg into a root of its own, the program runs there; purged, it leaves nothing" {
     require_tool dpkg
     local root=$BATS_TEST_TMPDIR/dpkg-root before
     make_system_root "$root"
     mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/log"
     touch "$root/var/lib/dpkg/status"
-    # As a normal user too, and logging in the root, not in the machine's log.
-    local dpkg_in_root=(dpkg --force-not-root --root="$root" --log="$root/var/log/dpkg.log")
+    # As a normal user too, whose login PATH has no sbin folder, as root's has; and logging
+    # in the root, not in the machine's log. dpkg stops where PATH has no ldconfig and
+    # start-stop-daemon, so it is given the sbin folders, as it expects of its caller.
+    local login_path
+    login_path=$(without_sbin "$PATH")
+    local PATH=$login_path
+    local dpkg_in_root=(env "PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin"
+        dpkg --force-not-root --root="$root" --log="$root/var/log/dpkg.log")
     if [[ $(deb_arch) != "$(dpkg --print-architecture)" ]]; then
         "${dpkg_in_root[@]}" --add-architecture "$(deb_arch)"
     fi

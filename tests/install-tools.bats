@@ -37,11 +37,12 @@ install_tools() {
     run env TMPDIR="$BATS_TEST_TMPDIR" PATH="$(fake_path "${no_sudo-}")" "$tree/scripts/install-tools" "$@" </dev/null
 }
 
-# Runs it on a terminal of its own instead.
+# Runs it on a terminal of its own instead. script runs the line with $SHELL, which is
+# the user's, and may be no shell at all (/bin/false, /usr/sbin/nologin).
 install_tools_at_terminal() {
     local line
     line=$(printf '%q ' env PATH="$(fake_path)" "$tree/scripts/install-tools" "$@")
-    run script --quiet --return --command "$line" /dev/null </dev/null
+    SHELL=$BASH run script --quiet --return --command "$line" /dev/null </dev/null
 }
 
 assert_calls() {

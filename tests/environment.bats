@@ -23,6 +23,11 @@ ignores_environment() {
     for name in ${BANNER_EMULATOR_ENV-}; do
         emulator_settings+=("$name=${!name}")
     done
+    # wine's font library writes its cache below XDG_CACHE_HOME or HOME, and where it finds
+    # neither writable (a normal user's, once they are gone) says so on standard error.
+    if [[ -n ${BANNER_EMULATOR_ENV-} ]]; then
+        emulator_settings+=("XDG_CACHE_HOME=$BATS_TEST_TMPDIR/cache")
+    fi
     ignores_environment "an empty environment" -i "${emulator_settings[@]}"
 }
 

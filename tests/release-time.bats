@@ -517,7 +517,8 @@ change_checkout_in_each_shape() {
     if [[ -e $BANNER_SOURCE_DIR/.git ]]; then
         (cd "$BANNER_SOURCE_DIR" && git ls-files -z | tar --null --files-from=- -cf -) | tar -xf - -C "$project"
     else
-        cp -R "$BANNER_SOURCE_DIR/." "$project"
+        # All of the source release but the builds made in it, as its README has them.
+        tar -C "$BANNER_SOURCE_DIR" --exclude=./build -cf - . | tar -xf - -C "$project"
         chmod -R u+w "$project"
     fi
     git -C "$project" init -q -b main

@@ -28,10 +28,12 @@ lint-cmd    | lint    | test      | lint'
 # shellcheck disable=SC2016  # the fakes' code, expanded when they run
 setup() {
     make_fake_machine "$table" scripts/build-table.bash scripts/install-tools \
-        scripts/image-machine.bash scripts/test-all-builds
+        scripts/image-machine.bash scripts/test-all-builds scripts/failure-summary
     export LC_ALL=C
-    # cmake --workflow --preset NAME fails for each NAME in $FAKE_FAILING.
-    fake_command cmake 'echo "workflow $3"; [[ " ${FAKE_FAILING-} " != *" $3 "* ]]'
+    # cmake --workflow --preset NAME fails for each NAME in $FAKE_FAILING, having
+    # written $FAKE_FAILED_LOG.
+    fake_command cmake 'echo "workflow $3"
+        [[ " ${FAKE_FAILING-} " != *" $3 "* ]] || { printf "%s" "${FAKE_FAILED_LOG-}"; exit 1; }'
     fake_command npm ''
     # The validator's install fails when $FAKE_OFFLINE is set.
     fake_command install-validator '
@@ -157,7 +159,93 @@ image_machine() {
             return 1
         }
         grep -qx 'FAILED image' <<<"$output"
-        [[ $output == *"==== build/image.log:"* ]]
+        [[ $output == *"image failed; its whole log: build/image.log"* ]]
         [[ ${lines[-1]} == "Builds: 3 passed, 1 failed, 0 skipped" ]]
     done
+}
+
+# What a build's workflow writes when two of its tests fail: one with a failed case of bats
+# among others, one with its own output alone.
+failed_log=$(
+    cat <<'EOF'
+-- Configuring done
+[ 50%] Building CXX object src/CMakeFiles/credit-banner.dir/main.cpp.o
+      Start  1: output
+      Start  2: packages
+      Start  3: fetch-kernel
+1/3 Test  #1: output ...........................   Passed    1.02 sec
+2/3 Test  #2: packages .........................***Failed    3.45 sec
+1..3
+ok 1 the .deb has the contract's fields
+not ok 2 installed by dpkg into a root of its own, the program runs there
+# (in test file tests/packages.bats, line 176)
+#   `dpkg --install "$DEB"' failed with status 2
+# dpkg: warning: 'ldconfig' not found in PATH or not executable
+# dpkg: warning: 'start-stop-daemon' not found in PATH or not executable
+# dpkg: error: 2 expected programs not found in PATH or not executable
+# Note: root's PATH should usually contain /usr/local/sbin, /usr/sbin and /sbin
+ok 3 installed by rpm
+
+3/3 Test  #3: fetch-kernel .....................***Timeout 300.01 sec
+fetching linux-image-amd64
+the mirror did not answer
+
+67% tests passed, 2 tests failed out of 3
+
+The following tests FAILED:
+          2 - packages (Failed)
+          3 - fetch-kernel (Timeout)
+Errors while running CTest
+EOF
+)
+
+@test "a failed run ends with a short account of each failure, the path of its log, then the count" {
+    local build
+    have lone two-pkg pic lint
+    FAKE_FAILING="one two" FAKE_FAILED_LOG=$failed_log test_all_builds --no-install
+    ((status == 1))
+    local summary expected=""
+    # From the first build's account to the end, less the closing lines.
+    summary=$(sed -n '/^one failed; /,$p' <<<"$output" | head -n -2)
+    for build in one two; do
+        expected+="$build failed; its whole log: build/$build.log
+  packages (Failed):
+    not ok 2 installed by dpkg into a root of its own, the program runs there
+    # (in test file tests/packages.bats, line 176)
+    #   \`dpkg --install \"\$DEB\"' failed with status 2
+    # dpkg: warning: 'ldconfig' not found in PATH or not executable
+    # dpkg: warning: 'start-stop-daemon' not found in PATH or not executable
+    # dpkg: error: 2 expected programs not found in PATH or not executable
+  fetch-kernel (Timeout):
+    fetching linux-image-amd64
+    the mirror did not answer
+"
+        [[ $build == two ]] || expected+=$'\n'
+    done
+    diff <(printf '%s' "$expected") <(echo "$summary")
+    [[ ${lines[-1]} == "Builds: 1 passed, 2 failed, 1 skipped" ]]
+    # Each whole log is there as the summary says.
+    grep -q '^\[ 50%\] Building' "$tree/build/one.log"
+}
+
+@test "where no test failed, the account gives the first error's lines, or else the log's last; an unreadable log fails it" {
+    local log=$BATS_TEST_TMPDIR/build.log
+    printf '%s\n' "-- Configuring" "CMake Error at CMakeLists.txt:9 (message):" "  no musl-gcc" \
+        "-- Configuring incomplete, errors occurred!" "a" "b" "c" "d" >"$log"
+    run "$BATS_TEST_DIRNAME/../scripts/failure-summary" static "$log"
+    ((status == 0))
+    [[ $output == "static failed; its whole log: $log
+    CMake Error at CMakeLists.txt:9 (message):
+      no musl-gcc
+    -- Configuring incomplete, errors occurred!
+    a
+    b
+    c" ]]
+    printf 'line %s\n' {1..9} >"$log"
+    run "$BATS_TEST_DIRNAME/../scripts/failure-summary" static "$log"
+    ((status == 0))
+    [[ $output == "static failed; its whole log: $log"$'\n'"$(printf '    line %s\n' {4..9})" ]]
+    run "$BATS_TEST_DIRNAME/../scripts/failure-summary" static "$BATS_TEST_TMPDIR/none.log"
+    ((status == 1))
+    [[ $output == "static failed, and its log, $BATS_TEST_TMPDIR/none.log, cannot be read" ]]
 }

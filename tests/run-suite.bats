@@ -59,13 +59,14 @@ setting_cdpath() { echo CDPATH="$BATS_TEST_TMPDIR/elsewhere"; }
 setting_umask() { echo SUITE_UMASK=077; }
 
 # Runs the suite with the given command before bats (none: bare), in the given setting
-# (and none of this suite's own bats), and says how it ended in $status and $output.
+# (and none of this suite's own bats, nor the git settings run-suite gave it), and says
+# how it ended in $status and $output.
 run_in_setting() {
     local setting
     read -ra setting <<<"$("setting_$1")"
     shift
     # shellcheck disable=SC2016  # the code of the shell that starts the suite
-    run env "${setting[@]}" bash -c 'for variable in $(compgen -e BATS_); do unset "$variable"; done
+    run env -u GIT_CONFIG_GLOBAL -u GIT_CONFIG_NOSYSTEM "${setting[@]}" bash -c 'for variable in $(compgen -e BATS_); do unset "$variable"; done
         umask "${SUITE_UMASK:-022}" && exec "$@"' - "$@" bats "$suite"
 }
 
@@ -101,7 +102,7 @@ run_in_setting() {
     before=$(caller_state)
     read -ra setting <<<"$(setting_git_hook) $(setting_git_config) $(setting_git_global) $(setting_cdpath) $(setting_umask)"
     # shellcheck disable=SC2016  # the code of the shell that starts the suite
-    run env "${setting[@]}" bash -c 'for variable in $(compgen -e BATS_); do unset "$variable"; done
+    run env -u GIT_CONFIG_GLOBAL -u GIT_CONFIG_NOSYSTEM "${setting[@]}" bash -c 'for variable in $(compgen -e BATS_); do unset "$variable"; done
         umask "$SUITE_UMASK" && exec "$@"' - "$BATS_TEST_DIRNAME/run-suite" bats "$suite"
     [[ $status -eq 0 && $(caller_state) == "$before" ]] || {
         echo "the suite ended with status $status: $output"

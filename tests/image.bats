@@ -539,8 +539,13 @@ readme_dockerfile() {
     # binfmt_misc of its own.
     podman() {
         if [[ $1 == run ]]; then
+            # run_options make no network too, and podman refuses --network=none twice.
+            local argument arguments=()
+            for argument in "${@:2}"; do
+                [[ $argument == --network=none ]] || arguments+=("$argument")
+            done
             in_private_binfmt "${interpreters[@]}" -- "${podman_command[@]}" "${run_options[@]}" \
-                --mount type=devpts,destination=/dev/pts "${@:2}"
+                --mount type=devpts,destination=/dev/pts "${arguments[@]}"
         else
             sealed "${podman_command[@]}" "$@"
         fi
@@ -570,6 +575,11 @@ readme_dockerfile() {
     while IFS= read -r line; do
         [[ -n $line ]] || continue
         if [[ $line == "podman run "* ]]; then
+            # The program needs no network, and podman would make one on the machine.
+            [[ $line == *" --network=none "* ]] || {
+                echo "$line: makes a network"
+                return 1
+            }
             # The other machine's image may warn that it is not this machine's.
             eval "$line" >"$scratch/stdout" 2>"$scratch/stderr" || {
                 echo "$line: failed:"

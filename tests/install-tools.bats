@@ -29,6 +29,8 @@ everything='alpha beta delta epsilon eta gamma iota musl-dev:arm64 theta zeta'
 setup() {
     make_fake_machine "$table" scripts/build-table.bash scripts/install-tools
     export LC_ALL=C
+    # A user whose login shell is none: nothing here may run $SHELL.
+    export SHELL=/bin/false
 }
 
 # Runs install-tools on the fake machine with the given arguments, standard input not a

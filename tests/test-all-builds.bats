@@ -184,6 +184,10 @@ not ok 2 installed by dpkg into a root of its own, the program runs there
 # dpkg: warning: 'start-stop-daemon' not found in PATH or not executable
 # dpkg: error: 2 expected programs not found in PATH or not executable
 # Note: root's PATH should usually contain /usr/local/sbin, /usr/sbin and /sbin
+# dpkg: the root was left as it was
+# the files below the root:
+# ./var/lib/dpkg/status
+# ./var/log/dpkg.log
 ok 3 installed by rpm
 
 3/3 Test  #3: fetch-kernel .....................***Timeout 300.01 sec
@@ -216,6 +220,10 @@ EOF
     # dpkg: warning: 'ldconfig' not found in PATH or not executable
     # dpkg: warning: 'start-stop-daemon' not found in PATH or not executable
     # dpkg: error: 2 expected programs not found in PATH or not executable
+    # Note: root's PATH should usually contain /usr/local/sbin, /usr/sbin and /sbin
+    # dpkg: the root was left as it was
+    # the files below the root:
+    # ./var/lib/dpkg/status
   fetch-kernel (Timeout):
     fetching linux-image-amd64
     the mirror did not answer
@@ -231,20 +239,18 @@ EOF
 @test "where no test failed, the account gives the first error's lines, or else the log's last; an unreadable log fails it" {
     local log=$BATS_TEST_TMPDIR/build.log
     printf '%s\n' "-- Configuring" "CMake Error at CMakeLists.txt:9 (message):" "  no musl-gcc" \
-        "-- Configuring incomplete, errors occurred!" "a" "b" "c" "d" >"$log"
+        "-- Configuring incomplete, errors occurred!" {a..j} >"$log"
     run "$BATS_TEST_DIRNAME/../scripts/failure-summary" static "$log"
     ((status == 0))
     [[ $output == "static failed; its whole log: $log
     CMake Error at CMakeLists.txt:9 (message):
       no musl-gcc
     -- Configuring incomplete, errors occurred!
-    a
-    b
-    c" ]]
-    printf 'line %s\n' {1..9} >"$log"
+$(printf '    %s\n' {a..g})" ]]
+    printf 'line %s\n' {1..12} >"$log"
     run "$BATS_TEST_DIRNAME/../scripts/failure-summary" static "$log"
     ((status == 0))
-    [[ $output == "static failed; its whole log: $log"$'\n'"$(printf '    line %s\n' {4..9})" ]]
+    [[ $output == "static failed; its whole log: $log"$'\n'"$(printf '    line %s\n' {3..12})" ]]
     run "$BATS_TEST_DIRNAME/../scripts/failure-summary" static "$BATS_TEST_TMPDIR/none.log"
     ((status == 1))
     [[ $output == "static failed, and its log, $BATS_TEST_TMPDIR/none.log, cannot be read" ]]

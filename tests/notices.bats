@@ -483,6 +483,10 @@ changed_in_place() {
         case_skip="mounting a changed copy of $1 over it needs root"
         return
     fi
+    if ! unshare --mount --propagation private true 2>/dev/null; then
+        case_skip="mounting a changed copy of $1 over it needs a private mount namespace, which this machine does not give: its / is not a mount point, as in a chroot"
+        return
+    fi
     file=$(realpath "$1")
     cp "$file" "$case_dir/changed"
     printf 'changed' >>"$case_dir/changed"

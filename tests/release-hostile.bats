@@ -67,6 +67,10 @@ changed_in_place() {
         case_skip="mounting a changed $1 over its file needs root"
         return
     fi
+    if ! unshare --mount --propagation private true 2>/dev/null; then
+        case_skip="mounting a changed copy of $1 over it needs a private mount namespace, which this machine does not give: its / is not a mount point, as in a chroot"
+        return
+    fi
     file=$(realpath "$(command -v "$1")")
     cp "$file" "$case_folder-changed"
     printf 'changed' >>"$case_folder-changed"

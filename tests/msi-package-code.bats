@@ -19,14 +19,7 @@ commit_all() {
 # Makes the copy: the tracked files of the source tree (a source release holds those alone)
 # in a repository of one commit.
 copy_project() {
-    mkdir "$project"
-    if [[ -e $BANNER_SOURCE_DIR/.git ]]; then
-        (cd "$BANNER_SOURCE_DIR" && git ls-files -z | tar --null --files-from=- -cf -) | tar -xf - -C "$project"
-    else
-        cp -R "$BANNER_SOURCE_DIR/." "$project"
-        chmod -R u+w "$project"
-        rm -rf "$project/build"
-    fi
+    copy_tracked_files "$project"
     git -C "$project" init -q -b main
     git -C "$project" add -A
     commit_all "the project"

@@ -512,15 +512,7 @@ record_is_tree() {
 change_checkout_in_each_shape() {
     local shape cpack_must status
     project=$BATS_TEST_TMPDIR/project
-    mkdir "$project"
-    # The tracked files; a source release holds those alone.
-    if [[ -e $BANNER_SOURCE_DIR/.git ]]; then
-        (cd "$BANNER_SOURCE_DIR" && git ls-files -z | tar --null --files-from=- -cf -) | tar -xf - -C "$project"
-    else
-        # All of the source release but the builds made in it, as its README has them.
-        tar -C "$BANNER_SOURCE_DIR" --exclude=./build -cf - . | tar -xf - -C "$project"
-        chmod -R u+w "$project"
-    fi
+    copy_tracked_files "$project"
     git -C "$project" init -q -b main
     git -C "$project" add -A
     commit_all "the project"

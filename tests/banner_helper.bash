@@ -201,16 +201,3 @@ assert_receives() {
         ;;
     esac
 }
-
-# Copies the source tree's tracked files into the given new folder: from a git checkout
-# the files git tracks, as a source release holds those alone; from a source release all
-# of it but the builds made in it, as its README has them.
-copy_tracked_files() {
-    mkdir "$1"
-    if [[ -e $BANNER_SOURCE_DIR/.git ]]; then
-        (cd "$BANNER_SOURCE_DIR" && git ls-files -z | tar --null --files-from=- -cf -) | tar -xf - -C "$1"
-    else
-        tar -C "$BANNER_SOURCE_DIR" --exclude=./build -cf - . | tar -xf - -C "$1"
-        chmod -R u+w "$1"
-    fi
-}

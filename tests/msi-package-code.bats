@@ -6,6 +6,8 @@
 
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
+# shellcheck source=tests/tracked_files.bash
+source "$BATS_TEST_DIRNAME/tracked_files.bash"
 
 setup() {
     require_tool msiinfo && require_tool git
@@ -19,7 +21,7 @@ commit_all() {
 # Makes the copy: the tracked files of the source tree (a source release holds those alone)
 # in a repository of one commit.
 copy_project() {
-    copy_tracked_files "$project"
+    copy_tracked_files "$BANNER_SOURCE_DIR" "$project"
     git -C "$project" init -q -b main
     git -C "$project" add -A
     commit_all "the project"

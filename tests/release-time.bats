@@ -7,6 +7,8 @@
 
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
+# shellcheck source=tests/tracked_files.bash
+source "$BATS_TEST_DIRNAME/tracked_files.bash"
 
 setup() {
     : "${BANNER_SOURCE_DIR:?BANNER_SOURCE_DIR must name the source tree}"
@@ -512,7 +514,7 @@ record_is_tree() {
 change_checkout_in_each_shape() {
     local shape cpack_must status
     project=$BATS_TEST_TMPDIR/project
-    copy_tracked_files "$project"
+    copy_tracked_files "$BANNER_SOURCE_DIR" "$project"
     git -C "$project" init -q -b main
     git -C "$project" add -A
     commit_all "the project"

@@ -2,47 +2,37 @@
 # Reads builds.table, the one table of the builds and of what each one, and each of the
 # other checks, needs. Sourced by the scripts that go over the builds.
 
-build_table=$(dirname "${BASH_SOURCE[0]}")/../builds.table
+scripts_dir=$(dirname "${BASH_SOURCE[0]}")
+build_table=$scripts_dir/../builds.table
 
-# Prints the given columns, by the names in the header, of each row of the table's
-# [section], one row a line, the cells separated by "|".
+# Prints the given columns, by their names, of each row of the table's [section], one row
+# a line, the cells separated by "|" (scripts/read-table, the table's one reader, which
+# needs python3: scripts/install-tools installs it first where it is missing).
 table_select() {
-    local section=$1
-    shift
-    awk -v section="[$section]" -v wanted="$(IFS='|' && echo "$*")" '
-        function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); return s }
-        /^\[/ { inside = ($0 == section); next }
-        !inside || /^[ \t]*$/ { next }
-        /^#/ {
-            if (index($0, "|")) {
-                n = split(substr($0, 2), names, "|")
-                for (i = 1; i <= n; i++) column[trim(names[i])] = i
-            }
-            next
-        }
-        {
-            split($0, cells, "|")
-            k = split(wanted, w, "|")
-            line = ""
-            for (i = 1; i <= k; i++) {
-                if (!(w[i] in column)) {
-                    print "builds.table: [" section "] has no column " w[i] > "/dev/stderr"
-                    exit 2
-                }
-                line = line (i > 1 ? "|" : "") trim(cells[column[w[i]]])
-            }
-            print line
-        }' "$build_table"
+    if [[ ! -x /usr/bin/python3 ]]; then
+        echo "python3 is not installed, which reads builds.table. Install it with: $(install_command "$table_reader_package")" >&2
+        return 1
+    fi
+    /usr/bin/python3 -I "$scripts_dir/read-table" "$build_table" "$@"
 }
+
+# The Debian package of /usr/bin/python3, which reads the table, and so cannot be read
+# from it (tests/install-tools.bats checks it against the table's own [tools]).
+# shellcheck disable=SC2034  # read by scripts/install-tools
+table_reader_package=python3
 
 # Prints the given column of the given build's row.
 build_cell() {
-    table_select builds build "$2" | awk -F '|' -v build="$1" '$1 == build { print $2 }'
+    local rows
+    rows=$(table_select builds build "$2") || return
+    awk -F '|' -v build="$1" '$1 == build { print $2 }' <<<"$rows"
 }
 
 # Prints the Debian package of the given command (or file) among the shared tools.
 tool_package() {
-    table_select tools command package | awk -F '|' -v command="$1" '$1 == command { print $2; exit }'
+    local rows
+    rows=$(table_select tools command package) || return
+    awk -F '|' -v command="$1" '$1 == command { print $2; exit }' <<<"$rows"
 }
 
 # Prints, one a line, "kind name package" for each thing the given build or check needs
@@ -50,8 +40,9 @@ tool_package() {
 # from the shared tools that names the build, its kind or the check among its users, or
 # a Debian package of the build's own.
 requirements_of() {
-    local user=$1 phase=${2-} kind tool package needed_to users
-    kind=$(build_cell "$user" kind)
+    local user=$1 phase=${2-} kind tool package needed_to users rows
+    kind=$(build_cell "$user" kind) || return
+    rows=$(table_select tools command package "needed to" users) || return
     while IFS='|' read -r tool package needed_to users; do
         [[ -z $phase || $phase == "$needed_to" ]] || continue
         if [[ " $users " == *" $user "* || (-n $kind && " $users " == *" $kind "*) ]]; then
@@ -61,11 +52,12 @@ requirements_of() {
                 echo "command $tool $package"
             fi
         fi
-    done < <(table_select tools command package "needed to" users)
-    local column packages
+    done <<<"$rows"
+    local column packages cell
     for column in "to build" "to test"; do
         [[ -z $phase || "to $phase" == "$column" ]] || continue
-        read -ra packages <<<"$(build_cell "$user" "$column")"
+        cell=$(build_cell "$user" "$column") || return
+        read -ra packages <<<"$cell"
         for package in "${packages[@]}"; do
             echo "package $package $package"
         done
@@ -85,10 +77,11 @@ requirement_present() {
 # Prints "name package" for each requirement of the given build or check (to build, to
 # test, or both when no second argument is given) that this machine lacks.
 missing_tools() {
-    local kind name package
-    requirements_of "$@" | while read -r kind name package; do
-        requirement_present "$kind" "$name" || echo "$name $package"
-    done
+    local requirements kind name package
+    requirements=$(requirements_of "$@") || return
+    while read -r kind name package; do
+        [[ -z $kind ]] || requirement_present "$kind" "$name" || echo "$name $package"
+    done <<<"$requirements"
 }
 
 # Succeeds when the given build runs under qemu, so that its times would be the emulator's.
@@ -138,7 +131,10 @@ install_command() {
 # how to install them, and fails.
 tools_installed() {
     local missing packages
-    missing=$(missing_tools "$@")
+    missing=$(missing_tools "$@") || {
+        echo "Skipping $1: what it needs cannot be read from builds.table"
+        return 1
+    }
     [[ -z $missing ]] && return
     packages=$(cut -d' ' -f2 <<<"$missing" | sort -u | xargs)
     # shellcheck disable=SC2086  # one word a package
@@ -148,15 +144,19 @@ tools_installed() {
 
 # Prints the builds of the given kind, one a line, in the table's order.
 builds_of_kind() {
-    table_select builds build kind | awk -F '|' -v kind="$1" '$2 == kind { print $1 }'
+    local rows
+    rows=$(table_select builds build kind) || return
+    awk -F '|' -v kind="$1" '$2 == kind { print $1 }' <<<"$rows"
 }
 
 # Reads the builds of the table into the array builds; fails, saying why, when there are
 # none. (Configuring a build checks the presets of CMakePresets.json against the table.)
 # shellcheck disable=SC2034  # read by the scripts that source this file
 read_builds() {
-    mapfile -t builds < <(table_select builds build)
-    if ((${#builds[@]} == 0)); then
+    local rows
+    rows=$(table_select builds build) || return
+    mapfile -t builds <<<"$rows"
+    if [[ -z $rows ]]; then
         echo "builds.table has no build" >&2
         return 1
     fi

@@ -27,7 +27,7 @@ iota-cmd      | iota    | test      | ci'
 everything='alpha beta delta epsilon eta gamma iota musl-dev:arm64 theta zeta'
 
 setup() {
-    make_fake_machine "$table" scripts/build-table.bash scripts/install-tools
+    make_fake_machine "$table" scripts/build-table.bash scripts/read-table scripts/install-tools
     export LC_ALL=C
     # A user whose login shell is none: nothing here may run $SHELL.
     export SHELL=/bin/false

@@ -1,4 +1,5 @@
-# Reads builds.table, the one table of what differs from one build to the next.
+# Reads builds.table, the one table of what differs from one build to the next, as the
+# JSON that scripts/read-table makes of it: every cell by its column's name.
 include_guard(GLOBAL)
 
 set(CREDIT_BANNER_BUILD_TABLE ${CMAKE_CURRENT_LIST_DIR}/../../builds.table)
@@ -6,106 +7,132 @@ cmake_path(NORMAL_PATH CREDIT_BANNER_BUILD_TABLE)
 # A change to the table configures the build again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CREDIT_BANNER_BUILD_TABLE})
 
-# Sets <header> to the names of the section's columns, and <rows> to its rows; each is a
-# list of entries whose cells are joined by "|", with the blanks around them taken away.
-# The header is the section's comment line that holds a "|".
-function(build_table_section section header rows)
-    # The table is read once a configure, and its lines kept.
-    get_property(read GLOBAL PROPERTY build_table_lines SET)
-    if(NOT read)
-        file(STRINGS "${CREDIT_BANNER_BUILD_TABLE}" lines)
-        set_property(GLOBAL PROPERTY build_table_lines "${lines}")
+# Sets <result> to the table as JSON: each section's name with its rows, each an object of
+# its cells. The table is read once a run of CMake, and stops it where it is malformed.
+function(build_table_json result)
+    get_property(json GLOBAL PROPERTY build_table_json)
+    if(NOT json)
+        if(NOT EXISTS /usr/bin/python3)
+            message(FATAL_ERROR "python3 is not installed, which reads builds.table: "
+                "scripts/install-tools --to-build ${CREDIT_BANNER_BUILD} installs it")
+        endif()
+        # Isolated: no PYTHONPATH or module of the user's can stand in for the reader's.
+        execute_process(
+            COMMAND /usr/bin/python3 -I ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../../scripts/read-table
+                ${CREDIT_BANNER_BUILD_TABLE}
+            OUTPUT_VARIABLE json ERROR_VARIABLE error RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+            string(STRIP "${error}" error)
+            message(FATAL_ERROR "builds.table cannot be read (${status}): ${error}")
+        endif()
+        set_property(GLOBAL PROPERTY build_table_json "${json}")
     endif()
-    get_property(lines GLOBAL PROPERTY build_table_lines)
-    set(current "")
-    set(found_header "")
-    set(found_rows "")
-    foreach(line IN LISTS lines)
-        if(line MATCHES "^\\[(.*)\\]$")
-            set(current "${CMAKE_MATCH_1}")
-            continue()
-        endif()
-        if(NOT current STREQUAL section OR line MATCHES "^[ \t]*$")
-            continue()
-        endif()
-        string(REGEX REPLACE "[ \t]*\\|[ \t]*" "|" cells "${line}")
-        string(STRIP "${cells}" cells)
-        if(cells MATCHES "^#[ \t]*(.*\\|.*)$")
-            set(found_header "${CMAKE_MATCH_1}")
-        elseif(NOT cells MATCHES "^#")
-            list(APPEND found_rows "${cells}")
-        endif()
-    endforeach()
-    if(found_header STREQUAL "" OR found_rows STREQUAL "")
+    set(${result} "${json}" PARENT_SCOPE)
+endfunction()
+
+# Sets <count> to the number of rows of the table's [section]; stops where it has none.
+function(build_table_rows section count)
+    build_table_json(json)
+    string(JSON rows ERROR_VARIABLE error LENGTH "${json}" "${section}")
+    if(error OR rows EQUAL 0)
         message(FATAL_ERROR "${CREDIT_BANNER_BUILD_TABLE} has no [${section}] table")
     endif()
-    set(${header} "${found_header}" PARENT_SCOPE)
-    set(${rows} "${found_rows}" PARENT_SCOPE)
+    set(${count} ${rows} PARENT_SCOPE)
 endfunction()
 
-# Splits a row joined by "|" into the list <result>, keeping empty cells.
-function(build_table_cells row result)
-    string(REPLACE ";" "\\;" row "${row}")
-    string(REPLACE "|" ";" cells "${row}|")
-    list(POP_BACK cells)
-    set(${result} "${cells}" PARENT_SCOPE)
-endfunction()
-
-# Sets CREDIT_BANNER_<COLUMN> to each cell of the given build's row, the column's name in
-# capitals with "_" for its blanks (CREDIT_BANNER_ELF_MACHINE, say). Stops, listing the
-# builds, when the table has none of that name.
-function(build_table_read_build build)
-    build_table_section(builds header rows)
-    build_table_cells("${header}" columns)
-    set(known "")
-    foreach(row IN LISTS rows)
-        build_table_cells("${row}" cells)
-        list(GET cells 0 name)
-        list(APPEND known ${name})
-        if(NOT name STREQUAL build)
-            continue()
+# Sets <prefix><column> to each cell of the row of the table's [section] at <index> (from
+# 0), the column's name with "_" for its blanks, in capitals where UPPER is given
+# (CREDIT_BANNER_ELF_MACHINE, say), and <prefix>columns to the columns' names.
+function(build_table_row section index prefix)
+    cmake_parse_arguments(PARSE_ARGV 3 arg UPPER "" "")
+    build_table_json(json)
+    string(JSON row GET "${json}" "${section}" ${index})
+    string(JSON count LENGTH "${row}")
+    math(EXPR last "${count} - 1")
+    set(columns "")
+    foreach(member RANGE ${last})
+        string(JSON column MEMBER "${row}" ${member})
+        string(JSON cell GET "${row}" "${column}")
+        string(REPLACE " " "_" variable "${column}")
+        if(arg_UPPER)
+            string(TOUPPER "${variable}" variable)
         endif()
-        foreach(column IN LISTS columns)
-            string(TOUPPER "${column}" variable)
-            string(REPLACE " " "_" variable "${variable}")
-            list(POP_FRONT cells cell)
-            set(CREDIT_BANNER_${variable} "${cell}" PARENT_SCOPE)
-        endforeach()
-        return()
+        set(${prefix}${variable} "${cell}" PARENT_SCOPE)
+        list(APPEND columns "${column}")
     endforeach()
-    list(JOIN known ", " known)
-    message(FATAL_ERROR "CREDIT_BANNER_BUILD is '${build}', not one of the builds of "
-        "${CREDIT_BANNER_BUILD_TABLE}: ${known}")
+    set(${prefix}columns "${columns}" PARENT_SCOPE)
+endfunction()
+
+# Sets <last> to the index of the last row of the table's [section], from 0, for
+# foreach(index RANGE ${last}); stops where the section has no rows.
+function(build_table_last_row section last)
+    build_table_rows(${section} count)
+    math(EXPR index "${count} - 1")
+    set(${last} ${index} PARENT_SCOPE)
+endfunction()
+
+# Sets <result> to the index of the first row of the table's [section] whose <column> is
+# the value, or to -1.
+function(build_table_find section column value result)
+    build_table_json(json)
+    build_table_last_row(${section} last)
+    foreach(index RANGE ${last})
+        string(JSON cell ERROR_VARIABLE error GET "${json}" "${section}" ${index} "${column}")
+        if(error)
+            message(FATAL_ERROR "${CREDIT_BANNER_BUILD_TABLE} has no column '${column}' in [${section}]")
+        elseif(cell STREQUAL value)
+            set(${result} ${index} PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    set(${result} -1 PARENT_SCOPE)
+endfunction()
+
+# Sets CREDIT_BANNER_<COLUMN> to each cell of the given build's row, and
+# CREDIT_BANNER_COLUMNS to the names of its columns. Stops, listing the builds, when the
+# table has none of that name.
+function(build_table_read_build build)
+    build_table_find(builds build "${build}" index)
+    if(index EQUAL -1)
+        build_table_last_row(builds last)
+        set(known "")
+        foreach(index RANGE ${last})
+            build_table_row(builds ${index} row_)
+            list(APPEND known ${row_build})
+        endforeach()
+        list(JOIN known ", " known)
+        message(FATAL_ERROR "CREDIT_BANNER_BUILD is '${build}', not one of the builds of "
+            "${CREDIT_BANNER_BUILD_TABLE}: ${known}")
+    endif()
+    build_table_row(builds ${index} CREDIT_BANNER_ UPPER)
+    foreach(column IN LISTS CREDIT_BANNER_columns)
+        string(TOUPPER "${column}" variable)
+        string(REPLACE " " "_" variable "${variable}")
+        set(CREDIT_BANNER_${variable} "${CREDIT_BANNER_${variable}}" PARENT_SCOPE)
+    endforeach()
+    set(CREDIT_BANNER_COLUMNS "${CREDIT_BANNER_columns}" PARENT_SCOPE)
 endfunction()
 
 # Sets <result> to the Debian package of the command (or file) in the table's [tools].
 function(build_table_tool_package command result)
-    build_table_section(tools header rows)
-    foreach(row IN LISTS rows)
-        build_table_cells("${row}" cells)
-        list(GET cells 0 tool)
-        if(tool STREQUAL command)
-            list(GET cells 1 package)
-            set(${result} ${package} PARENT_SCOPE)
-            return()
-        endif()
-    endforeach()
-    message(FATAL_ERROR "${CREDIT_BANNER_BUILD_TABLE} names no package for ${command}")
+    build_table_find(tools command "${command}" index)
+    if(index EQUAL -1)
+        message(FATAL_ERROR "${CREDIT_BANNER_BUILD_TABLE} names no package for ${command}")
+    endif()
+    build_table_row(tools ${index} tool_)
+    set(${result} ${tool_package} PARENT_SCOPE)
 endfunction()
 
 # Sets <result> to the first build of the table whose <column> holds the given word among
 # its blanks.
 function(build_table_first_build_with column word result)
-    build_table_section(builds header rows)
-    build_table_cells("${header}" columns)
-    list(FIND columns "${column}" index)
-    foreach(row IN LISTS rows)
-        build_table_cells("${row}" cells)
-        list(GET cells ${index} cell)
-        string(REPLACE " " ";" words "${cell}")
+    build_table_last_row(builds last)
+    string(REPLACE " " "_" variable "${column}")
+    foreach(index RANGE ${last})
+        build_table_row(builds ${index} row_)
+        string(REPLACE " " ";" words "${row_${variable}}")
         if(word IN_LIST words)
-            list(GET cells 0 build)
-            set(${result} ${build} PARENT_SCOPE)
+            set(${result} ${row_build} PARENT_SCOPE)
             return()
         endif()
     endforeach()

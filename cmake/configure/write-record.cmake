@@ -21,10 +21,8 @@ function(record_set)
 endfunction()
 
 # The build's row, by the table's own names of its columns.
-build_table_section(builds header rows)
-build_table_cells("${header}" columns)
 record_set(build RAW "{}")
-foreach(column IN LISTS columns)
+foreach(column IN LISTS CREDIT_BANNER_COLUMNS)
     string(TOUPPER "${column}" variable)
     string(REPLACE " " "_" variable "${variable}")
     record_set(build "${column}" "${CREDIT_BANNER_${variable}}")

@@ -5,30 +5,20 @@
 # names its PE magic and architecture). A record edited to name another machine, around
 # this executable, stops the release. Included by make-release.cmake, after steps.cmake.
 
-build_table_section(builds header rows)
-build_table_cells("${header}" columns)
-set(table_row "")
-foreach(row IN LISTS rows)
-    build_table_cells("${row}" cells)
-    list(GET cells 0 build)
-    if(build STREQUAL CREDIT_BANNER_BUILD)
-        set(table_row "${cells}")
-    endif()
-endforeach()
-if(table_row STREQUAL "")
+build_table_find(builds build "${CREDIT_BANNER_BUILD}" index)
+if(index EQUAL -1)
     stop_release("The build's record names the build '${CREDIT_BANNER_BUILD}', which "
         "${CREDIT_BANNER_BUILD_TABLE} does not have")
 endif()
-foreach(column IN LISTS columns)
-    list(POP_FRONT table_row cell)
-    record_get(recorded build "${column}")
-    if(NOT recorded STREQUAL cell)
-        stop_release("The build's record gives ${CREDIT_BANNER_BUILD} the ${column} '${recorded}', "
-            "but ${CREDIT_BANNER_BUILD_TABLE} says '${cell}': configure the build again")
-    endif()
+build_table_row(builds ${index} row_ UPPER)
+foreach(column IN LISTS row_columns)
     string(TOUPPER "${column}" variable)
     string(REPLACE " " "_" variable "${variable}")
-    set(row_${variable} "${cell}")
+    record_get(recorded build "${column}")
+    if(NOT recorded STREQUAL row_${variable})
+        stop_release("The build's record gives ${CREDIT_BANNER_BUILD} the ${column} '${recorded}', "
+            "but ${CREDIT_BANNER_BUILD_TABLE} says '${row_${variable}}': configure the build again")
+    endif()
 endforeach()
 
 # The executable is the program's one file of mode 755.

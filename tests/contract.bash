@@ -3,18 +3,40 @@
 # files rely on, written down by hand, one kind of fact a file. Each file is a table: lines
 # that start with "#" are comments, and cells are separated by "|".
 
-# Prints the rows of the given file of the contract, the blanks around each cell taken away
-# and the cells joined by "|", with the placeholders filled: <version> with the release's
-# label, as git says it of the source tree (label_of_tree: the version, marked "+modified"
-# where the tracked files differ from their commit), and each "<placeholder>=value" given
-# after the file with its value.
+# Prints the given columns, by their names, of each row of the given file of the contract
+# (through scripts/read-table, the reader of every table of the project), the cells joined
+# by "|", with the placeholders filled: <version> with the release's label, as git says it
+# of the source tree (label_of_tree: the version, marked "+modified" where the tracked
+# files differ from their commit), and each "<placeholder>=value" given after the columns
+# with its value.
 contract_rows() {
+    local file=${BANNER_SOURCE_DIR:?}/packaging/release-contract/$1 columns=() rows
+    shift
+    while (($# > 0)) && [[ $1 != "<"*"="* ]]; do
+        columns+=("$1")
+        shift
+    done
+    rows=$("$BATS_TEST_DIRNAME/../scripts/read-table" "$file" "" "${columns[@]}") || return
+    contract_fill "$rows" "$@"
+}
+
+# Prints the one line of the given file of the contract that is no comment, a template
+# rather than a table, with its placeholders filled as contract_rows fills them.
+contract_line() {
     local file=${BANNER_SOURCE_DIR:?}/packaging/release-contract/$1
     shift
     [[ -f $file ]] || {
         echo "the release contract has no $file" >&2
         return 1
     }
+    contract_fill "$(grep -v '^#' "$file")" "$@"
+}
+
+# Prints the given text with the placeholders filled: <version>, and each
+# "<placeholder>=value" given after it.
+contract_fill() {
+    local text=$1
+    shift
     awk -v fills="$(printf '%s\n' "<version>=$(label_of_tree)" "$@")" '
         BEGIN {
             n = split(fills, pairs, "\n")
@@ -24,23 +46,19 @@ contract_rows() {
                 value[i] = substr(pairs[i], j + 1)
             }
         }
-        /^#/ || /^[ \t]*$/ { next }
         {
-            gsub(/[ \t]*\|[ \t]*/, "|")
-            sub(/^[ \t]+/, "")
-            sub(/[ \t]+$/, "")
             for (i = 1; i <= n; i++) {
                 while ((k = index($0, key[i])) > 0) {
                     $0 = substr($0, 1, k - 1) value[i] substr($0, k + length(key[i]))
                 }
             }
             print
-        }' "$file"
+        }' <<<"$text"
 }
 
 # Prints the names of the build's release files, one a line, as the contract gives them.
 contract_release_files() {
-    contract_rows release-files | awk -F '|' -v build="${BANNER_BUILD:?}" '$1 == build { print $2 }'
+    contract_rows release-files build "release file" | awk -F '|' -v build="${BANNER_BUILD:?}" '$1 == build { print $2 }'
 }
 
 # Prints the name of the build's archive among its release files: the tarball or the zip.
@@ -54,9 +72,9 @@ contract_archive_rows() {
     local archive
     archive=$(contract_archive) || return
     if [[ $archive == *.zip ]]; then
-        contract_rows zip "<folder>=${archive%.zip}"
+        contract_rows zip "type and mode" path installed "line ends" "<folder>=${archive%.zip}"
     else
-        contract_rows tarball "<folder>=${archive%.tar.gz}"
+        contract_rows tarball "type and mode" owner path installed "<folder>=${archive%.tar.gz}"
     fi
 }
 

@@ -13,9 +13,8 @@ source "$BATS_TEST_DIRNAME/contract.bash"
 expected_files() {
     local listing=tarball
     on_windows && listing=zip
-    contract_rows "$listing" "<folder>/=" | awk -F '|' -v listing="$listing" -v released="${BANNER_RELEASED:?}" '
-        { installed = (listing == "zip") ? $3 : $4; path = (listing == "zip") ? $2 : $3 }
-        installed == "all" || (installed == "released" && released == "yes") { print $1 "|" path }' |
+    contract_rows "$listing" "type and mode" path installed "<folder>/=" | awk -F '|' -v released="${BANNER_RELEASED:?}" '
+        $3 == "all" || ($3 == "released" && released == "yes") { print $1 "|" $2 }' |
         LC_ALL=C sort -t '|' -k 2
 }
 

@@ -62,7 +62,7 @@ assert_listing() {
     time=$(date -u -d "@$(release_time_expected)" '+%F %T')
     listed=$(dpkg-deb --fsys-tarfile "$DEB" | TZ=UTC tar --list --verbose --full-time |
         awk '{ print $1 "|" $2 "|" $6 "|" $4 " " $5 }')
-    assert_listing "$listed" "$(contract_rows deb | sed "s/\$/|$time/")"
+    assert_listing "$listed" "$(contract_rows deb "type and mode" owner path | sed "s/\$/|$time/")"
     local root=$BATS_TEST_TMPDIR/deb
     dpkg-deb --extract "$DEB" "$root"
     assert_build_files "$root"
@@ -97,7 +97,7 @@ PYTHON
     local listed
     listed=$(rpm --query --package --queryformat \
         '[%{FILEMODES:perms}|%{FILEUSERNAME}/%{FILEGROUPNAME}|%{FILENAMES}|%{FILEMTIMES}\n]' "$RPM")
-    assert_listing "$listed" "$(contract_rows rpm | sed "s/\$/|$(release_time_expected)/")"
+    assert_listing "$listed" "$(contract_rows rpm "type and mode" owner path | sed "s/\$/|$(release_time_expected)/")"
     local root=$BATS_TEST_TMPDIR/rpm
     mkdir "$root"
     (cd "$root" && rpm2cpio "$RPM" | cpio --extract --make-directories --quiet)

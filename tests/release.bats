@@ -103,7 +103,7 @@ build_file_of() {
     }
     while read -r name; do
         hash=$(sha256sum <"$packages/$name" | cut -d' ' -f1)
-        cmp "$packages/$name.sha256" <(contract_rows checksum "<sha256>=$hash" "<release file>=$name") || {
+        cmp "$packages/$name.sha256" <(contract_line checksum "<sha256>=$hash" "<release file>=$name") || {
             echo "$name.sha256 holds:"
             od -c "$packages/$name.sha256"
             return 1

@@ -1,8 +1,8 @@
 #!/usr/bin/env bats
-# The benchmark checks what each program prints before it times it: the hostile table
-# below holds stand-ins, each of which prints or ends otherwise than the banner program,
-# and each must make its row, and the benchmark, fail; a control that prints the banner
-# as the program does must pass. All rows are checked in one run of
+# The benchmark checks what each program prints before it times it: the hostile table,
+# tests/fixtures/stand-ins, holds stand-ins, each of which prints or ends otherwise than
+# the banner program, and each must make its row, and the benchmark, fail; a control that
+# prints the banner as the program does must pass. All rows are checked in one run of
 # `bench/run-benchmarks --check-only`, each stand-in a row of its own, which builds the
 # builds present as the benchmark does, so it is not run by CTest (bench-budget.bats, which
 # CTest runs, tries the timing path on a fake machine). Run it with
@@ -10,19 +10,8 @@
 
 bats_require_minimum_version 1.5.0
 
-# Each stand-in: what it is, the status it exits with, and a shell command whose standard
-# output is what it writes to standard output, with $banner the banner's file; what the
-# command writes to standard error, the stand-in writes there too.
-# shellcheck disable=SC2016  # the commands expand $banner when they run
-stand_ins=(
-    'writes the banner twice                 | 0 | cat "$banner" "$banner"'
-    'writes the banner and a NUL byte        | 0 | cat "$banner"; printf "\0"'
-    'writes the banner without its last line feed | 0 | head -c -1 "$banner"'
-    'writes the banner with CR LF line ends  | 0 | sed "s/\$/\r/" "$banner"'
-    'writes nothing and exits 0              | 0 | :'
-    'writes the banner and exits 1           | 1 | cat "$banner"'
-    'writes the banner, and a warning to standard error | 0 | cat "$banner"; echo warning >&2'
-)
+# shellcheck source=tests/stand_ins.bash
+source "$BATS_TEST_DIRNAME/stand_ins.bash"
 
 setup() {
     export LC_ALL=C
@@ -68,6 +57,7 @@ EOF
 }
 
 @test "the benchmark fails each stand-in of the hostile table, and passes a control that writes the banner" {
+    read_stand_ins bench || return
     # shellcheck disable=SC2016  # as the table's
     local cases=('writes the banner and exits 0 (the control) | 0 | cat "$banner"' "${stand_ins[@]}")
     local case what exit_status command programs=() failed=0

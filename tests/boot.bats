@@ -39,22 +39,8 @@ source "$BATS_TEST_DIRNAME/../scripts/build-table.bash"
 # shellcheck source=tests/record.bash
 source "$BATS_TEST_DIRNAME/record.bash"
 
-# The hostile table: stand-ins for init, each of which writes or ends otherwise than the
-# program must, and must fail the checks of the real one on every board. Each row: what
-# it is, the status it exits with, and a shell command whose standard output is what it
-# writes, with $banner the banner's file.
-# shellcheck disable=SC2016  # the commands expand $banner when they run
-stand_ins=(
-    'writes the banner twice                      | 0 | cat "$banner" "$banner"'
-    'writes the banner and a NUL byte             | 0 | cat "$banner"; printf "\0"'
-    'writes the banner and a line more            | 0 | cat "$banner"; echo Thanks.'
-    'writes the banner without its last line feed | 0 | head -c -1 "$banner"'
-    'writes the banner with CR LF line ends       | 0 | sed "s/\$/\r/" "$banner"'
-    'writes nothing and exits 0                   | 0 | :'
-    'writes the banner and exits 1                | 1 | cat "$banner"'
-    'writes the banner, then the report of the kernel that init exited 0, and exits 1 | 1 | cat "$banner"; echo "Kernel panic - not syncing: Attempted to kill init! exitcode=0x00000000"'
-    'writes the banner, then a whole console line of that report, and exits 1 | 1 | cat "$banner"; printf "[    2.000000] Kernel panic - not syncing: Attempted to kill init! exitcode=0x00000000\r\n"'
-)
+# shellcheck source=tests/stand_ins.bash
+source "$BATS_TEST_DIRNAME/stand_ins.bash"
 
 setup() {
     : "${BOOT_KERNELS:?BOOT_KERNELS must name the folder of the kernels}"
@@ -379,6 +365,9 @@ EOF
 
 @test "under each kernel and board, every stand-in of the hostile table fails, and a control that writes the banner passes" {
     prepare_rows
+    # The hostile table: stand-ins for init, which must fail the checks of the real one on
+    # every board.
+    read_stand_ins boot || return
     local case index what exit_status command folders=() failed=0 verdict
     # The control, built as each stand-in is, writes the banner and exits 0.
     # shellcheck disable=SC2016  # as the table's

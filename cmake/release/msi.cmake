@@ -95,7 +95,7 @@ set(environment_sequences 3300 5200)
 
 # libfaketime would shift the times the files have, which the cabinet keeps, as well.
 set(ENV{NO_FAKE_STAT} 1)
-string(TIMESTAMP release_clock "%Y-%m-%d %H:%M:%S" UTC)
+format_time(${CREDIT_BANNER_RELEASE_TIME} "%Y-%m-%d %H:%M:%S" release_clock)
 run_release_step("Making ${name} with ${wixl}, its clock stopped by ${faketime}"
     COMMAND "${faketime}" -f "${release_clock}" "${wixl}" --arch x64
         --output "${release_file}" credit-banner.wxs
@@ -124,7 +124,7 @@ function(check_msi_lines what printed)
 endfunction()
 
 # msiinfo prints times as the C library's ctime does: the day of the month padded with a blank.
-string(TIMESTAMP release_ctime "%a %b %d %H:%M:%S %Y" UTC)
+format_time(${CREDIT_BANNER_RELEASE_TIME} "%a %b %d %H:%M:%S %Y" release_ctime)
 string(REGEX REPLACE "^([A-Za-z]+ [A-Za-z]+) 0" "\\1  " release_ctime "${release_ctime}")
 run_release_step("Reading the summary of ${name} with ${msiinfo}"
     COMMAND "${msiinfo}" suminfo "${release_file}")
@@ -172,9 +172,7 @@ run_release_step("Listing the cabinet of ${name} with ${cabextract}"
     COMMAND "${cabextract}" --list "${cabinet}")
 file(REMOVE "${cabinet}")
 math(EXPR cabinet_time "${CREDIT_BANNER_RELEASE_TIME} / 2 * 2")
-set(ENV{SOURCE_DATE_EPOCH} ${cabinet_time})
-string(TIMESTAMP cabinet_time "%d.%m.%Y %H:%M:%S" UTC)
-set(ENV{SOURCE_DATE_EPOCH} ${CREDIT_BANNER_RELEASE_TIME})
+format_time(${cabinet_time} "%d.%m.%Y %H:%M:%S" cabinet_time)
 string(REGEX MATCHALL "\n *[0-9]+ [|] [^|]+ [|] [^\n]+" listed "${step_output}")
 list(LENGTH listed count)
 string(REPLACE "." "[.]" time_pattern "${cabinet_time}")

@@ -13,8 +13,13 @@ if(NOT CREDIT_BANNER_FORMATS)
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/release-settings.cmake)
 
-# Who the packages name as their maintainer.
-set(CREDIT_BANNER_MAINTAINER "the credit-banner authors <credit-banner@users.noreply.invalid>")
+# Who the packages name as their maintainer: the holders of the copyright that LICENSE
+# states, as the notices name them too, at the project's address.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE holders REGEX "^Copyright \\(c\\) [0-9]+ .")
+if(NOT holders MATCHES "^Copyright \\(c\\) [0-9]+ ([^;]+)$")
+    message(FATAL_ERROR "${PROJECT_SOURCE_DIR}/LICENSE states no one copyright: '${holders}'")
+endif()
+set(CREDIT_BANNER_MAINTAINER "${CMAKE_MATCH_1} <credit-banner@users.noreply.invalid>")
 
 include(${CMAKE_CURRENT_LIST_DIR}/release-time.cmake)
 release_time_of(${PROJECT_SOURCE_DIR} ${CREDIT_BANNER_VERSION_DATE}

@@ -36,7 +36,7 @@ setup() {
             return 1
         }
     done <<'TABLE'
-FileDescription|Prints a fixed four-line credit banner
+FileDescription|Print a fixed four-line credit banner
 InternalName|credit-banner
 OriginalFilename|credit-banner.exe
 ProductName|credit-banner

@@ -9,15 +9,15 @@ build_table=$scripts_dir/../builds.table
 # a line, the cells separated by "|" (scripts/read-table, the table's one reader, which
 # needs python3: scripts/install-tools installs it first where it is missing).
 table_select() {
-    if [[ ! -x /usr/bin/python3 ]]; then
+    if ! command -v python3 >/dev/null; then
         echo "python3 is not installed, which reads builds.table. Install it with: $(install_command "$table_reader_package")" >&2
         return 1
     fi
-    /usr/bin/python3 -I "$scripts_dir/read-table" "$build_table" "$@"
+    python3 -I "$scripts_dir/read-table" "$build_table" "$@"
 }
 
-# The Debian package of /usr/bin/python3, which reads the table, and so cannot be read
-# from it (tests/install-tools.bats checks it against the table's own [tools]).
+# The Debian package of python3, which reads the table, and so cannot be read from it
+# (tests/install-tools.bats checks it against the table's own [tools]).
 # shellcheck disable=SC2034  # read by scripts/install-tools
 table_reader_package=python3
 

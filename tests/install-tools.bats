@@ -235,4 +235,40 @@ make_source_machine() {
         }
     done
     assert_calls
+
+@test "where python3, which reads the table, is missing, it installs python3 first, then what the table names" {
+    commands_except "$BATS_TEST_TMPDIR/system" sudo apt-get dpkg dpkg-query id python3
+    # Installing python3 puts the machine's own on PATH.
+    # shellcheck disable=SC2016  # the fake's code, expanded when it runs
+    fake_command apt-get '
+        echo "apt-get $* (DEBIAN_FRONTEND=${DEBIAN_FRONTEND-})" >>"$calls"
+        for word in "$@"; do
+            case $word in
+            -* | install | update) ;;
+            python3) ln -sf /usr/bin/python3 "$fake/python3" ;;
+            *)
+                touch "$installed/$word"
+                printf "#!/bin/sh\n" >"$fake/$word-cmd" && chmod +x "$fake/$word-cmd"
+                ;;
+            esac
+        done'
+    FAKE_UID=0 install_tools --print --to-build native
+    [[ $status -eq 1 && $output == *"python3 is not installed"*"apt-get install --no-install-recommends python3" ]] || {
+        echo "--print without python3: status $status: $output"
+        return 1
+    }
+    assert_calls
+    FAKE_UID=0 install_tools --to-build native
+    echo "$output"
+    ((status == 0))
+    assert_calls "apt-get -q --yes update (DEBIAN_FRONTEND=noninteractive)" \
+        "apt-get -q --yes install --no-install-recommends python3 (DEBIAN_FRONTEND=noninteractive)" \
+        "apt-get -q --yes update (DEBIAN_FRONTEND=noninteractive)" \
+        "apt-get -q --yes install --no-install-recommends alpha delta (DEBIAN_FRONTEND=noninteractive)"
+}
+
+@test "the package it installs python3 from is the one builds.table names" {
+    # shellcheck source=scripts/build-table.bash
+    source "$BATS_TEST_DIRNAME/../scripts/build-table.bash"
+    [[ -n $table_reader_package && $(tool_package /usr/bin/python3) == "$table_reader_package" ]]
 }

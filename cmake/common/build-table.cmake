@@ -30,16 +30,6 @@ function(build_table_json result)
     set(${result} "${json}" PARENT_SCOPE)
 endfunction()
 
-# Sets <count> to the number of rows of the table's [section]; stops where it has none.
-function(build_table_rows section count)
-    build_table_json(json)
-    string(JSON rows ERROR_VARIABLE error LENGTH "${json}" "${section}")
-    if(error OR rows EQUAL 0)
-        message(FATAL_ERROR "${CREDIT_BANNER_BUILD_TABLE} has no [${section}] table")
-    endif()
-    set(${count} ${rows} PARENT_SCOPE)
-endfunction()
-
 # Sets <prefix><column> to each cell of the row of the table's [section] at <index> (from
 # 0), the column's name with "_" for its blanks, in capitals where UPPER is given
 # (CREDIT_BANNER_ELF_MACHINE, say), and <prefix>columns to the columns' names.
@@ -66,7 +56,11 @@ endfunction()
 # Sets <last> to the index of the last row of the table's [section], from 0, for
 # foreach(index RANGE ${last}); stops where the section has no rows.
 function(build_table_last_row section last)
-    build_table_rows(${section} count)
+    build_table_json(json)
+    string(JSON count ERROR_VARIABLE error LENGTH "${json}" "${section}")
+    if(error OR count EQUAL 0)
+        message(FATAL_ERROR "${CREDIT_BANNER_BUILD_TABLE} has no [${section}] table")
+    endif()
     math(EXPR index "${count} - 1")
     set(${last} ${index} PARENT_SCOPE)
 endfunction()

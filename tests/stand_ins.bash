@@ -9,6 +9,11 @@ read_stand_ins() {
         what "exit status" writes judges) || return
     stand_ins=()
     while IFS='|' read -r what exit_status writes judges; do
+        # A judge's name mistyped would leave that judge without the row.
+        if [[ -z $judges ]] || tr -s ' ' '\n' <<<"$judges" | grep -qvx -e boot -e bench; then
+            echo "tests/fixtures/stand-ins: the stand-in that $what names judges other than boot and bench: $judges"
+            return 1
+        fi
         [[ " $judges " != *" $judge "* ]] || stand_ins+=("$what|$exit_status|$writes")
     done <<<"$rows"
     ((${#stand_ins[@]} > 0)) || {

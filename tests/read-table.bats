@@ -41,6 +41,14 @@ swapped_table() {
     done
 }
 
+@test "a column renamed, and asked for by its new name, gives the same cells" {
+    local copy=$BATS_TEST_TMPDIR/builds.table
+    sed 's/| ELF machine  /| ELF target   /' "$source_dir/builds.table" >"$copy"
+    run ! cmp -s "$source_dir/builds.table" "$copy"
+    diff <("$reader" "$source_dir/builds.table" builds build "ELF machine") <("$reader" "$copy" builds build "ELF target")
+    run -1 "$reader" "$copy" builds "ELF machine"
+}
+
 @test "CMake reads each build's row, the tools' packages and the release tools alike from the reordered table" {
     local tree=$BATS_TEST_TMPDIR/tree original=$BATS_TEST_TMPDIR/original
     # What CMake's reader answers, for each build, in a tree of its own.

@@ -2,8 +2,8 @@
 # Reads builds.table, the one table of the builds and of what each one, and each of the
 # other checks, needs. Sourced by the scripts that go over the builds.
 
-scripts_dir=$(dirname "${BASH_SOURCE[0]}")
-build_table=$scripts_dir/../builds.table
+table_reader=$(dirname "${BASH_SOURCE[0]}")/read-table
+build_table=$(dirname "${BASH_SOURCE[0]}")/../builds.table
 
 # Prints the given columns, by their names, of each row of the table's [section], one row
 # a line, the cells separated by "|" (scripts/read-table, the table's one reader, which
@@ -13,7 +13,7 @@ table_select() {
         echo "python3 is not installed, which reads builds.table. Install it with: $(install_command "$table_reader_package")" >&2
         return 1
     fi
-    python3 -I "$scripts_dir/read-table" "$build_table" "$@"
+    python3 -I "$table_reader" "$build_table" "$@"
 }
 
 # The Debian package of python3, which reads the table, and so cannot be read from it

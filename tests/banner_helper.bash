@@ -153,24 +153,22 @@ require_tool() {
 # What the program does, case by case: tests/fixtures/behaviour.
 behaviour_table=$BATS_TEST_DIRNAME/fixtures/behaviour
 
-# Prints the cell of the named column in the behaviour table's row of the case; fails,
-# saying so, where the table has no such row or column. The first row that is no comment
-# names the columns.
+# Prints the cell of the named column in the behaviour table's row of the case, read by
+# scripts/read-table, the reader of every table of the project; fails, saying so, where
+# the table has no such column, or not one row of the case.
 behaviour_cell() {
-    awk -F "|" -v wanted="$1" -v column="$2" '
-        function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); return s }
-        /^#/ || /^[ \t]*$/ { next }
-        !named { for (i = 1; i <= NF; i++) at[trim($i)] = i; named = 1; next }
-        trim($1) == wanted { found++; if (column in at) print trim($(at[column])) }
+    local rows
+    rows=$("$BATS_TEST_DIRNAME/../scripts/read-table" "$behaviour_table" "" case "$2") || return
+    awk -F "|" -v wanted="$1" '
+        $1 == wanted { found++; print $2 }
         END {
             if (found != 1) { print "the behaviour table has " found + 0 " rows of the case \"" wanted "\"" >"/dev/stderr"; exit 1 }
-            if (!(column in at)) { print "the behaviour table has no column \"" column "\"" >"/dev/stderr"; exit 1 }
-        }' "$behaviour_table"
+        }' <<<"$rows"
 }
 
 # Prints the cases of the behaviour table, one a line.
 behaviour_cases() {
-    awk -F "|" '/^#/ || /^[ \t]*$/ { next } named++ { gsub(/^[ \t]+|[ \t]+$/, "", $1); print $1 }' "$behaviour_table"
+    "$BATS_TEST_DIRNAME/../scripts/read-table" "$behaviour_table" "" case
 }
 
 # Holds the run just made ($status, $out, $err and the working folder) to the behaviour

@@ -76,11 +76,12 @@ setup() {
 # build, its machine as uname -m names it, its platform, as the contract gives it (the
 # table that scripts/build-image reads is not asked), and its emulator, "|" between them.
 image_builds() {
-    local build platform
+    local rows build platform
+    rows=$("$source_dir/scripts/read-table" "$source_dir/packaging/release-contract/image-platforms" "" \
+        build platform) || return
     while IFS='|' read -r build platform; do
         echo "$build|$(build_cell "$build" machine)|$platform|$(build_cell "$build" emulator)"
-    done < <(awk '/^#/ || /^[ \t]*$/ { next } { gsub(/[ \t]/, ""); print }' \
-        "$source_dir/packaging/release-contract/image-platforms")
+    done <<<"$rows"
 }
 
 # Runs a container tool in a mount namespace of its own where /var/lib is read-only:

@@ -248,8 +248,8 @@ pack_rpm() {
     find_release_file .rpm
     rpm=$release_file
     # The build's licence as the release contract gives it; its payload is xz's at level 9.
-    licence=$(awk -F ' *[|] *' -v build="$BANNER_BUILD" '!/^#/ && $1 == build { print $2 }' \
-        "$BANNER_SOURCE_DIR/packaging/release-contract/rpm-licences")
+    licence=$("$BATS_TEST_DIRNAME/../scripts/read-table" "$BANNER_SOURCE_DIR/packaging/release-contract/rpm-licences" \
+        "" build licence | awk -F '|' -v build="$BANNER_BUILD" '$1 == build { print $2 }')
     [[ -n $licence ]]
     read_back_settings=(-D "licence=$licence" -D compressor=xz -D level=9)
     check_cases rpm pack_rpm "

@@ -31,7 +31,7 @@ setup() {
     export LC_ALL=C TMPDIR=$BATS_TEST_TMPDIR
     mkdir -p "$BATS_TEST_TMPDIR/tree/bench" "$BATS_TEST_TMPDIR/tree/tests/fixtures"
     make_fake_machine "$table" bench/run-benchmarks bench/two_syscalls.cpp scripts/build-table.bash \
-        tests/fixtures/banner.txt
+        scripts/read-table tests/fixtures/banner.txt
     export FAKE_PROGRAM=$BANNER_EXE
     # cmake builds the static build as the executable under test.
     fake_command cmake '

@@ -52,7 +52,7 @@ table() {
         echo "the manual page's NAME is not the description"
         return 1
     }
-    grep -qE "^Description +\| $description\$" "$source_dir/tests/fixtures/release-contract/deb-control" || {
+    grep -qE "^Description +\| $description\$" "$source_dir/packaging/release-contract/deb-control" || {
         echo "the release contract gives the .deb another description than '$description'"
         return 1
     }

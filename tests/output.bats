@@ -44,9 +44,15 @@ source "$BATS_TEST_DIRNAME/banner_helper.bash"
         banner >"$BATS_TEST_TMPDIR/out.$i" 2>"$BATS_TEST_TMPDIR/err.$i" &
         pids+=($!)
     done
+    # Every run is waited for before any is judged: the judge starts processes of its own,
+    # one of which could take the number of a run that ended, which wait then no longer knows.
+    local statuses=()
     for i in {1..50}; do
-        status=0
-        wait "${pids[i - 1]}" || status=$?
+        statuses[i]=0
+        wait "${pids[i - 1]}" || statuses[i]=$?
+    done
+    for i in {1..50}; do
+        status=${statuses[i]}
         assert_behaviour "fifty runs at once" "$BATS_TEST_TMPDIR/out.$i" "$expected" "$BATS_TEST_TMPDIR/err.$i" || {
             echo "run $i"
             return 1

@@ -22,7 +22,13 @@ sh            | dash    | build     | native
 zeta-cmd      | zeta    | test      | lint
 eta-cmd       | eta     | build     | image
 theta-cmd     | theta   | test      | check-reproducible
-iota-cmd      | iota    | test      | ci'
+iota-cmd      | iota    | test      | ci
+
+[from source]
+# thing | arch | recipe | source | version | needs | makes | options
+
+[boots]
+# build | kernel'
 
 everything='alpha beta delta epsilon eta gamma iota musl-dev:arm64 theta zeta'
 
@@ -168,7 +174,7 @@ rv      | kernel-rv
 # command | package | needed to | users'
 
 make_source_machine() {
-    make_fake_machine "$source_table" scripts/build-table.bash scripts/install-tools
+    make_fake_machine "$source_table" scripts/build-table.bash scripts/read-table scripts/install-tools
     # shellcheck disable=SC2016  # the fake's code, expanded when it runs
     printf '%s\n' '#!/usr/bin/env bash' \
         'echo "build-from-source $2 (uid $(id -u))" >>"$calls"' \
@@ -235,6 +241,7 @@ make_source_machine() {
         }
     done
     assert_calls
+}
 
 @test "where python3, which reads the table, is missing, it installs python3 first, then what the table names" {
     commands_except "$BATS_TEST_TMPDIR/system" sudo apt-get dpkg dpkg-query id python3

@@ -84,7 +84,7 @@ wrong_runs=(
     local row what code failed=0
     run_as_table() {
         status=0
-        cp "$expected" "$out"
+        cat "$expected" >"$out"
         : >"$err"
     }
     run_as_table

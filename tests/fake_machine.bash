@@ -25,6 +25,9 @@ make_fake_machine() {
     for script in "$@"; do
         cp "$BATS_TEST_DIRNAME/../$script" "$tree/$script"
     done
+    # Copies of a read-only source tree (a source release, as distcheck has it) are read-only
+    # too: the tests change their copies, and a normal user must be able to remove them.
+    chmod -R u+w "$tree"
     : >"$calls"
     export calls installed fake FAKE_UID=${FAKE_UID:-1000}
     unset DEBIAN_FRONTEND

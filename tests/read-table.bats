@@ -73,6 +73,7 @@ swapped_table() {
         mkdir -p "$copy/scripts"
         cp -R "$source_dir/cmake" "$copy/"
         cp "$reader" "$copy/scripts/"
+        chmod -R u+w "$copy"
         printf '%s\n' "$script" >"$copy/answers.cmake"
     done
     cp "$source_dir/builds.table" "$original/"
@@ -146,6 +147,7 @@ swapped_table() {
     mkdir -p "$tree/scripts"
     cp -R "$source_dir/cmake" "$tree/"
     cp "$reader" "$source_dir/scripts/build-table.bash" "$tree/scripts/"
+    chmod -R u+w "$tree"
     # The last cell of static's row taken away.
     awk '!cut && /^static  / { sub(/\|[^|]*$/, ""); cut = 1 } { print }' "$source_dir/builds.table" >"$tree/builds.table"
     local line

@@ -25,6 +25,9 @@ make_checkout() {
     cp -r "$BANNER_SOURCE_DIR/cmake/common" "$checkout/cmake/"
     cp -r "$BANNER_SOURCE_DIR/packaging/release-contract" "$checkout/packaging/"
     cp "$BANNER_SOURCE_DIR"/{builds.table,CMakeLists.txt} "$checkout/"
+    # Copies of a read-only source tree (a source release, as distcheck has it) are read-only
+    # too: the test changes its copies, and a normal user must be able to remove them.
+    chmod -R u+w "$checkout"
     cat >"$checkout/scripts/verify-release" <<'STAND_IN'
 #!/bin/sh
 verdict=$(cat "$BATS_TEST_TMPDIR/verdict" 2>/dev/null)

@@ -58,6 +58,9 @@ make_checkout() {
     cp -r "$BANNER_SOURCE_DIR/cmake/common" "$checkout/cmake/"
     cp -R "$BANNER_SOURCE_DIR/packaging/repositories" "$checkout/packaging/"
     cp "$BANNER_SOURCE_DIR"/{builds.table,CMakeLists.txt} "$checkout/"
+    # Copies of a read-only source tree (a source release, as distcheck has it) are read-only
+    # too: the test changes its copies, and a normal user must be able to remove them.
+    chmod -R u+w "$checkout"
     cat >"$checkout/scripts/verify-release" <<'EOF'
 #!/bin/sh
 # The tests' stand-in for the release verifier: each file of the folder, the last argument,

@@ -23,8 +23,7 @@ endfunction()
 # The build's row, by the table's own names of its columns.
 record_set(build RAW "{}")
 foreach(column IN LISTS CREDIT_BANNER_COLUMNS)
-    string(TOUPPER "${column}" variable)
-    string(REPLACE " " "_" variable "${variable}")
+    build_table_variable("${column}" variable UPPER)
     record_set(build "${column}" "${CREDIT_BANNER_${variable}}")
 endforeach()
 

@@ -27,7 +27,7 @@ setup_file() {
     }
     export MSI=$release/$msi_name
     # Each case copies this one, fresh and never used.
-    WINEPREFIX=$BATS_FILE_TMPDIR/prefix "$BATS_TEST_DIRNAME/make-wine-prefix" "${BANNER_EMULATOR:?}"
+    WINEPREFIX=$BATS_FILE_TMPDIR/prefix "$BATS_TEST_DIRNAME/make-wine-prefix" "${emulator[@]}"
 }
 
 teardown() {

@@ -27,14 +27,8 @@ runs_for_this_build() {
 # run is given its number as an argument, which it ignores; a run that fails says so, and
 # how it ended, on standard error.
 run_many_at_once() {
-    local destination=$1 runs at_once start=()
+    local destination=$1 runs at_once
     read -r runs at_once < <(runs_for_this_build)
-    # Now and then wine fails to start, before the program runs, where address space
-    # randomisation puts a mapping of its own at the address of Windows' shared user data
-    # ("failed to map the shared user data", which WINEDEBUG=-all keeps silent; 1 start in
-    # about 500 to 3000 here, under load). The runs here start wine many times over, so
-    # they start it with that randomisation off, which leaves its layout the same each time.
-    on_windows && start=(setarch -R)
     expected_runs=$runs
     shared=$BATS_TEST_TMPDIR/shared
     status=0
@@ -43,12 +37,12 @@ run_many_at_once() {
     file)
         seq "$runs" | xargs -P "$at_once" -n 1 sh -c \
             '"$@" >>"$0" || { echo "a run ended with status $?" >&2; exit 1; }' "$shared" \
-            "${start[@]}" "${emulator[@]}" "$BANNER_EXE" 2>"$err" || status=$?
+            "${emulator[@]}" "$BANNER_EXE" 2>"$err" || status=$?
         ;;
     pipe)
         seq "$runs" | xargs -P "$at_once" -n 1 sh -c \
             '"$@" || { echo "a run ended with status $?" >&2; exit 1; }' sh \
-            "${start[@]}" "${emulator[@]}" "$BANNER_EXE" 2>"$err" | cat >"$shared"
+            "${emulator[@]}" "$BANNER_EXE" 2>"$err" | cat >"$shared"
         status=${PIPESTATUS[1]}
         ;;
     esac

@@ -18,7 +18,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # Only the tests need wine: without it the build still configures, builds and packages,
 # and the test step fails saying what to install.
+# Each start of wine runs with address space randomisation off: now and then wine fails to
+# start, before the program runs, where the randomisation puts a mapping of its own at the
+# address of Windows' shared user data ("failed to map the shared user data", which
+# WINEDEBUG=-all keeps silent; 1 start in about 500 to 3000 here, under load).
 find_program(WINE_EXECUTABLE NAMES ${CREDIT_BANNER_EMULATOR} wine64 PATHS /usr/lib/wine)
-if(WINE_EXECUTABLE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXECUTABLE})
+find_program(SETARCH_EXECUTABLE setarch)
+if(WINE_EXECUTABLE AND SETARCH_EXECUTABLE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${SETARCH_EXECUTABLE} -R ${WINE_EXECUTABLE})
 endif()

@@ -135,6 +135,18 @@ label_of_tree() {
     echo "$BANNER_VERSION${changes:++modified}"
 }
 
+# Changes the byte at the given offset of a file to another byte (its complement), so that
+# the file differs whatever it held there; fails where the file is shorter.
+change_byte() {
+    local byte
+    byte=$(od -An -tu1 -j "$2" -N1 -- "$1" 2>/dev/null | tr -d ' ')
+    [[ -n $byte ]] || {
+        echo "change_byte: $1 has no byte at $2"
+        return 1
+    }
+    printf '%b' "\\0$(printf '%03o' $((255 - byte)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
 # Fails, naming the Debian package that installs it as builds.table says, unless the
 # command is on PATH (or, for a path, the file is there).
 require_tool() {

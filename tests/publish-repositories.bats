@@ -239,7 +239,7 @@ with_wrong_passphrase() {
 with_key_in_repository() { cp "$keys/releaser.key" "$checkout/" && case_key=$checkout/releaser.key; }
 with_release_failing_verification() {
     cp -R "$releases/$later" "$BATS_TEST_TMPDIR/release"
-    printf 'x' | dd of="$BATS_TEST_TMPDIR/release/credit-banner_${later}_amd64.deb" bs=1 seek=200 conv=notrunc status=none
+    change_byte "$BATS_TEST_TMPDIR/release/credit-banner_${later}_amd64.deb" 200
     case_release=$BATS_TEST_TMPDIR/release
 }
 without_verifier() { rm "$checkout/scripts/verify-release"; }

@@ -93,7 +93,7 @@ pack_tarball() {
     case $fault in
     "") ;;
     extra-entry) printf 'extra\n' >"$tree/$folder/share/doc/credit-banner/EXTRA" ;;
-    changed-byte) printf 'X' | dd of="$tree/$folder/bin/credit-banner" bs=1 seek=100 conv=notrunc status=none ;;
+    changed-byte) change_byte "$tree/$folder/bin/credit-banner" 100 ;;
     longer-file) printf '\n' >>"$tree/$folder/share/doc/credit-banner/LICENSE" ;;
     not-executable) chmod a-x "$tree/$folder/bin/credit-banner" ;;
     builder-owner) options[0]=--owner=1000 options[1]=--group=1000 ;;
@@ -133,7 +133,7 @@ pack_zip() {
     "" | comment) ;;
     extra-entry) printf 'extra\r\n' >"$tree/$folder/EXTRA.txt" ;;
     changed-byte)
-        printf 'X' | dd of="$tree/$folder/LICENSE.txt" bs=1 seek=10 conv=notrunc status=none
+        change_byte "$tree/$folder/LICENSE.txt" 10
         touch --date=@"$BANNER_RELEASE_TIME" "$tree/$folder/LICENSE.txt"
         ;;
     executable-text) chmod a+x "$tree/$folder/LICENSE.txt" ;;
@@ -173,7 +173,7 @@ pack_deb() {
     depends) printf 'Depends: libc6\n' >>"$tree/DEBIAN/control" ;;
     maintainer-script) printf '#!/bin/sh\n' >"$tree/DEBIAN/postinst" && chmod 755 "$tree/DEBIAN/postinst" ;;
     extra-file) printf 'extra\n' >"$tree/usr/share/doc/credit-banner/EXTRA" ;;
-    changed-byte) printf 'X' | dd of="$tree/usr/bin/credit-banner" bs=1 seek=100 conv=notrunc status=none ;;
+    changed-byte) change_byte "$tree/usr/bin/credit-banner" 100 ;;
     gzip-members) options[1]=-Zgzip ;;
     builder-owner)
         options=("${options[@]:1}")
@@ -217,7 +217,7 @@ pack_rpm() {
     case $fault in
     "") ;;
     licence) tags[4]=MIT ;;
-    changed-byte) printf 'X' | dd of="$top/tree/usr/bin/credit-banner" bs=1 seek=100 conv=notrunc status=none ;;
+    changed-byte) change_byte "$top/tree/usr/bin/credit-banner" 100 ;;
     extra-file)
         printf 'extra\n' >"$top/tree/usr/share/doc/credit-banner/EXTRA"
         files+=$'\n%attr(0644,root,root) "/usr/share/doc/credit-banner/EXTRA"'

@@ -104,8 +104,7 @@ changed_packages() {
 }
 changed_inrelease() { sed -i 's/^Label: credit-banner$/Label: credit-bannex/' "$1/apt/dists/stable/InRelease"; }
 changed_package() {
-    printf 'x' | dd of="$1/apt/pool/main/c/credit-banner/credit-banner_${first}_$arch.deb" bs=1 seek=300 \
-        conv=notrunc status=none
+    change_byte "$1/apt/pool/main/c/credit-banner/credit-banner_${first}_$arch.deb" 300
 }
 signed_by_another_key() {
     local suite=$1/apt/dists/stable

@@ -86,7 +86,7 @@ without_signature
 without_checksums
 without_any_release_file
 '
-changed_release_file() { printf 'x' | dd of="$1/credit-banner-$version-win64.zip" bs=1 seek=100 conv=notrunc status=none; }
+changed_release_file() { change_byte "$1/credit-banner-$version-win64.zip" 100; }
 changed_checksum() { sed -i '1{s/^0/x/;s/^[1-9a-f]/0/;s/^x/1/}' "$1/SHA256SUMS"; }
 added_checksum() { (cd "$1" && echo planted >planted && sha256sum planted >>SHA256SUMS); }
 signed_by_another_key() {

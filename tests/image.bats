@@ -521,6 +521,21 @@ readme_image_commands() {
         block { print }' "$source_dir/README.md" | sed "s/<version>/$version/g"
 }
 
+# The README's image commands, as it gives them, which the test below runs.
+readme_image_commands_known='podman load -i credit-banner-<version>-oci.tar       # loads localhost/credit-banner:<version>
+podman run --rm --network=none localhost/credit-banner:<version>
+skopeo copy --override-arch arm64 oci-archive:credit-banner-<version>-oci.tar containers-storage:localhost/credit-banner:<version>-arm64
+podman run --rm --network=none --platform linux/arm64 localhost/credit-banner:<version>-arm64
+skopeo copy --override-arch arm --override-variant v5 oci-archive:credit-banner-<version>-oci.tar containers-storage:localhost/credit-banner:<version>-armv5
+podman run --rm --network=none --platform linux/arm localhost/credit-banner:<version>-armv5
+skopeo copy oci-archive:credit-banner-<version>-oci.tar docker-archive:credit-banner.tar:credit-banner:<version>
+docker load -i credit-banner.tar'
+
+# The README's Dockerfile, as it gives it.
+readme_dockerfile_known='FROM localhost/credit-banner:<version> AS credit-banner
+FROM debian:12-slim
+COPY --from=credit-banner /usr/bin/credit-banner /usr/local/bin/credit-banner'
+
 # Prints the README's Dockerfile, with this version for <version>.
 readme_dockerfile() {
     awk '/^```Dockerfile$/ { block = 1; next } block && /^```$/ { exit } block { print }' \
@@ -568,8 +583,7 @@ readme_dockerfile() {
     cd release
 
     commands=$(readme_image_commands)
-    [[ $commands == *"podman load"* && $commands == *"--override-arch arm64 "* &&
-        $commands == *"--override-arch arm --override-variant v5 "* && $commands == *"podman run"*"--platform"* ]] || {
+    [[ $commands == "${readme_image_commands_known//<version>/$version}" ]] || {
         echo "the README's image commands are not the ones this test knows: $commands"
         return 1
     }
@@ -616,12 +630,13 @@ readme_dockerfile() {
     done
     use_podman_store dockerfile
     mkdir context
-    # Its other base image would come from a registry, which the test does not reach.
-    readme_dockerfile | sed '/^FROM localhost\/credit-banner:/!s/^FROM .*/FROM scratch/' >context/Containerfile
-    grep -q '^COPY --from=credit-banner /usr/bin/credit-banner ' context/Containerfile || {
-        cat context/Containerfile
+    [[ $(readme_dockerfile) == "${readme_dockerfile_known//<version>/$version}" ]] || {
+        echo "the README's Dockerfile is not the one this test knows:"
+        readme_dockerfile
         return 1
     }
+    # Its other base image would come from a registry, which the test does not reach.
+    readme_dockerfile | sed '/^FROM localhost\/credit-banner:/!s/^FROM .*/FROM scratch/' >context/Containerfile
     sealed "${podman_command[@]}" load --quiet --input image.tar
     # As the README's other commands leave the store: another machine's image copied in too.
     CONTAINERS_STORAGE_CONF=$podman_stores/dockerfile/storage.conf sealed skopeo --insecure-policy \

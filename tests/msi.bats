@@ -186,6 +186,11 @@ FILES
     check_found yes
 }
 
+@test "the README installs and uninstalls silently with the two lines these cases run" {
+    grep -qxF 'msiexec /i credit-banner-<version>-win64.msi /qn' "$BANNER_SOURCE_DIR/README.md"
+    grep -qxF 'msiexec /x credit-banner-<version>-win64.msi /qn' "$BANNER_SOURCE_DIR/README.md"
+}
+
 @test "installed silently, it runs by its name from any folder, is listed, and uninstalls without a trace" {
     fresh_prefix
     take_snapshot

@@ -16,8 +16,8 @@ source "$BATS_TEST_DIRNAME/record.bash"
     (cd "$BANNER_SOURCE_DIR" && git ls-files -z | tar --null --files-from=- -cf -) | tar -xf - -C "$tree"
     # The first line of the README's first block of commands.
     command=$(awk '/^```sh$/ { getline; print; exit }' "$tree/README.md")
-    [[ $command == scripts/* ]] || {
-        echo "the README's first command is not a script of the tree: $command"
+    [[ $command == scripts/banner ]] || {
+        echo "the README's first command is not the one this test knows: $command"
         return 1
     }
     # apt-get and sudo only say that they were called.

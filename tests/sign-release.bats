@@ -25,9 +25,9 @@ setup() {
 # given, or by none.
 make_key() {
     if (($# > 1)); then
-        printf '%s\n%s\n' "$2" "$2" | minisign -G -p "$keys/$1.pub" -s "$keys/$1.key" >/dev/null 2>&1
+        printf '%s\n%s\n' "$2" "$2" | minisign -G -s "$keys/$1.key" -p "$keys/$1.pub" >/dev/null 2>&1
     else
-        minisign -G -W -p "$keys/$1.pub" -s "$keys/$1.key" >/dev/null 2>&1
+        minisign -G -W -s "$keys/$1.key" -p "$keys/$1.pub" >/dev/null 2>&1
     fi
 }
 

@@ -126,11 +126,24 @@ install_command() {
     echo "$line"
 }
 
+# Prints, one a line, those of the given packages that Debian's archive lacks and that
+# builds.table's [from source] builds here. The table was read already: one without that
+# section builds nothing.
+packages_from_source() {
+    local things package
+    things=$(table_select "from source" thing 2>/dev/null) || things=""
+    for package in "$@"; do
+        grep -qxF -- "$package" <<<"$things" && echo "$package"
+    done
+    return 0
+}
+
 # Succeeds when this machine has everything the given build or check needs (to build, to
 # test, or both when no second argument is given); otherwise says which are missing and
-# how to install them, and fails.
+# how to install them, and fails. apt-get cannot install a package that is built from
+# source: scripts/install-tools builds it, and installs the rest.
 tools_installed() {
-    local missing packages
+    local missing packages built option=""
     missing=$(missing_tools "$@") || {
         echo "Skipping $1: what it needs cannot be read from builds.table"
         return 1
@@ -138,7 +151,16 @@ tools_installed() {
     [[ -z $missing ]] && return
     packages=$(cut -d' ' -f2 <<<"$missing" | sort -u | xargs)
     # shellcheck disable=SC2086  # one word a package
-    echo "Skipping $1: $(cut -d' ' -f1 <<<"$missing" | xargs) not found. Install with: $(install_command $packages)"
+    built=$(packages_from_source $packages | xargs)
+    if [[ -n $built ]]; then
+        # What only the tests need install-tools installs with the rest.
+        [[ ${2-} != build ]] || option=" --to-build"
+        echo "Skipping $1: $(cut -d' ' -f1 <<<"$missing" | xargs) not found ($built: not in Debian's archive," \
+            "built here from its source package). Install with: scripts/install-tools$option $1"
+    else
+        # shellcheck disable=SC2086  # one word a package
+        echo "Skipping $1: $(cut -d' ' -f1 <<<"$missing" | xargs) not found. Install with: $(install_command $packages)"
+    fi
     return 1
 }
 

@@ -243,6 +243,29 @@ make_source_machine() {
     assert_calls
 }
 
+@test "what the scripts say to install with names install-tools for a package built from source, and apt-get for the archive's" {
+    make_source_machine
+    local row name phase have expected
+    # The build and phase asked about | the packages installed | what it says.
+    local cases=(
+        "rv||alpha beta|Skipping rv: musl-dev:riscv64 not found (musl-dev:riscv64: not in Debian's archive, built here from its source package). Install with: scripts/install-tools rv"
+        "rv|build||Skipping rv: musl-dev:riscv64 alpha not found (musl-dev:riscv64: not in Debian's archive, built here from its source package). Install with: scripts/install-tools --to-build rv"
+        "rv||musl-dev:riscv64|Skipping rv: alpha beta not found. Install with: sudo apt-get update && sudo apt-get install --no-install-recommends alpha beta"
+    )
+    for row in "${cases[@]}"; do
+        IFS='|' read -r name phase have expected <<<"$row"
+        rm -f "$installed"/*
+        for package in $have; do touch "$installed/$package"; done
+        # shellcheck disable=SC2016  # the script's code, given its arguments
+        run env PATH="$(fake_path)" bash -c 'source "$1/scripts/build-table.bash" && tools_installed "$2" ${3:+"$3"}' _ "$tree" "$name" "$phase"
+        [[ $status -eq 1 && $output == "$expected" ]] || {
+            echo "$name, $phase, with $have installed: status $status, said: $output"
+            echo "expected: $expected"
+            return 1
+        }
+    done
+}
+
 @test "where python3, which reads the table, is missing, it installs python3 first, then what the table names" {
     commands_except "$BATS_TEST_TMPDIR/system" sudo apt-get dpkg dpkg-query id python3
     # Installing python3 puts the machine's own on PATH.

@@ -3,8 +3,8 @@
 # files run its commands (<!-- run by: FILE... -->), or why the tests cannot run them here
 # (<!-- not run by the tests: REASON -->). A block that says neither, or that names a file
 # which does not hold each of its commands, fails here; so a command added to a document
-# is either run by a test or marked as one that cannot be. The packager's build, which no
-# other test runs, is run here, as the guide gives it.
+# is either run by a test or marked as one that cannot be. The guides' commands that no
+# other test runs (two builds, and the formatting of a source) are run here, as written.
 
 bats_require_minimum_version 1.5.0
 
@@ -262,4 +262,26 @@ cmake --install build/mine --prefix /usr --strip' ]] || {
     run_in_scratch debug "$command"
     "$executable" | cmp "$BATS_TEST_DIRNAME/fixtures/banner.txt" -
     has_symbols "$executable"
+}
+
+@test "the guide's command that formats a source in place formats it as the lint wants it" {
+    local command source=$BATS_TEST_TMPDIR/tree/src/main.cpp
+    command -v clang-format >/dev/null || skip "clang-format, a tool of scripts/lint, is not installed"
+    # shellcheck disable=SC2016  # the document's backquotes
+    command=$(tr '\n' ' ' <"$source_dir/doc/developing.md" | grep -o '`clang-format -i [^`]*`' | tr -d '`' | tr -s ' ')
+    [[ $command == 'clang-format -i --style=file:.clang-format FILE' ]] || {
+        echo "the guide's command that formats a source is not the one this test knows: $command"
+        return 1
+    }
+    # The program's source, every line's indent taken off, in a copy of the files it reads.
+    mkdir -p "$BATS_TEST_TMPDIR/tree/src"
+    cp "$source_dir/.clang-format" "$BATS_TEST_TMPDIR/tree/"
+    sed 's/^ *//' "$source_dir/src/main.cpp" >"$source"
+    if cmp -s "$source" "$source_dir/src/main.cpp"; then
+        echo "the source has no indent to take off"
+        return 1
+    fi
+    read -ra command <<<"${command/FILE/src/main.cpp}"
+    (cd "$BATS_TEST_TMPDIR/tree" && "${command[@]}")
+    cmp "$source" "$source_dir/src/main.cpp"
 }

@@ -144,6 +144,28 @@ owned_by_another() {
     done <<<"$unreadable_histories"
 }
 
+@test "a tree of another owner is dated once git trusts it, by the command the failure and the guide give" {
+    ((EUID == 0)) || skip "giving a tree another owner needs root"
+    local tree commit home=$BATS_TEST_TMPDIR/home
+    tree=$(one_commit_tree 1500000042)
+    commit=$(git -C "$tree" rev-parse HEAD)
+    case_env=()
+    owned_by_another "$tree"
+    # The user's own git settings, in a home of the test's.
+    release_time "$tree" -u SOURCE_DATE_EPOCH -u GIT_CONFIG_GLOBAL "HOME=$home"
+    [[ $status -ne 0 && $said == *"git config --global --add safe.directory <folder>"* ]] || {
+        echo "status $status, said: $said"
+        return 1
+    }
+    tr '\n' ' ' <"$BANNER_SOURCE_DIR/doc/releasing.md" | grep -qF 'git config --global --add safe.directory <folder>'
+    env -u GIT_CONFIG_GLOBAL "HOME=$home" git config --global --add safe.directory "$tree"
+    release_time "$tree" -u SOURCE_DATE_EPOCH -u GIT_CONFIG_GLOBAL "HOME=$home"
+    [[ $status -eq 0 && $dated == "1500000042 $commit" ]] || {
+        echo "status $status, dated '$dated', said: $said"
+        return 1
+    }
+}
+
 # The source tree of one commit, dated the given time, as scripts/source-release exports it,
 # with the project's own attributes and record of the exported commit, and one file more,
 # src.txt, which holds "one"; prints the export's folder.

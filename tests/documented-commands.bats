@@ -122,7 +122,7 @@ check_documents() {
                         continue 2
                     fi
                 done
-                # A source release leaves CI out: what only CI runs is not checked there.
+                # A source release leaves CI out: what CI alone may run is not checked there.
                 if ! held_by "$tree" "$command" "${files[@]}" && ((${#files[@]} == ${#listed[@]})); then
                     faults+=("$document:$number: none of ${files[*]} runs: $command")
                 fi
@@ -149,7 +149,9 @@ check_documents() {
 }
 
 # Each row: a document of one block, what is on the line before the block, its first
-# command, and whether the check passes it. Only the project's own files are named.
+# command, and whether the check passes it. Only the project's own files are named; the
+# copy they are in has no .ci, as a source release has none: there a command of a block
+# that names CI's file passes where the other files named do not hold it.
 judge_cases='
 run by: tests/lint.bats                                     | scripts/verify-release --public-key minisign.pub FOLDER | fails
 run by: scripts/distcheck                                   | scripts/distcheck                                       | passes
@@ -163,6 +165,10 @@ run by: scripts/check-reproducible                          | cmake --preset sta
 run by: tests/sign-release.bats                             | sha256sum -c --ignore-missing SHA256SUMS                | passes
 run by: tests/sign-release.bats                             | sha256sum -c SHA256SUMS                                 | fails
 run by: tests/no-such-test.bats                             | scripts/distcheck                                       | fails
+run by: tests/lint.bats                                     | scripts/sign-release FOLDER   # not run by the tests: it needs a key | passes
+run by: tests/lint.bats                                     | scripts/sign-release FOLDER   # not run by the tests:  | fails
+run by: tests/lint.bats                                     | scripts/sign-release FOLDER   # signs it              | fails
+run by: .ci/run                                             | scripts/distcheck                                       | passes
 run by:                                                     | scripts/distcheck                                       | fails
 not run by the tests: it changes the machine                | sudo apt install ./credit-banner_<version>_amd64.deb    | passes
 not run by the tests:                                       | sudo apt install ./credit-banner_<version>_amd64.deb    | fails

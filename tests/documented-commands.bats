@@ -215,10 +215,11 @@ not run by the tests:                                       | sudo apt install .
 # documents in the test's scratch, and with DESTDIR for an install, so that nothing is
 # written outside the scratch.
 run_in_scratch() {
-    local folder=$1 command
+    local folder=$1 command scratch
     shift
+    scratch=$(printf %q "$BATS_TEST_TMPDIR/$folder")
     for command in "$@"; do
-        command=${command//build\/$folder/$BATS_TEST_TMPDIR/$folder}
+        command=${command//build\/$folder/$scratch}
         (cd "$source_dir" && DESTDIR=$BATS_TEST_TMPDIR/root bash -euo pipefail -c "$command") >>"$BATS_TEST_TMPDIR/log" 2>&1 || {
             echo "$command failed:"
             cat "$BATS_TEST_TMPDIR/log"

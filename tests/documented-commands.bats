@@ -292,3 +292,60 @@ cmake --install build/mine --prefix /usr --strip' ]] || {
     (cd "$BATS_TEST_TMPDIR/tree" && "${command[@]}")
     cmp "$source" "$source_dir/src/main.cpp"
 }
+
+# The Windows README goes to Windows users in the zip and the installer, and carries no
+# markers: what runs each of its commands is written here, a row each, in its order: the
+# command as the file gives it, then the file that runs it, or why the tests cannot.
+windows_readme_commands='
+bin\credit-banner.exe                                             | tests/windows-batch.bats
+credit-banner                                                     | tests/msi.bats
+msiexec /i @CREDIT_BANNER_ARCHIVE_FOLDER@.msi /qn                 | tests/msi.bats
+msiexec /x @CREDIT_BANNER_ARCHIVE_FOLDER@.msi /qn                 | tests/msi.bats
+certutil -hashfile @CREDIT_BANNER_ARCHIVE_FOLDER@.zip SHA256      | not run by the tests: under wine, certutil prints no checksum
+Get-FileHash @CREDIT_BANNER_ARCHIVE_FOLDER@.zip -Algorithm SHA256 | not run by the tests: wine has no PowerShell that runs it
+'
+
+# Prints the commands of the plain-text README $1, one a line: its indented lines, but the
+# banner's and those of the table of exit statuses, which are what the program does.
+text_commands() {
+    sed -n 's/^    \(.*\)$/\1/p' "$1" | grep -vxF -f "$BATS_TEST_DIRNAME/fixtures/banner.txt" |
+        grep -vE '^[0-9]+ +[a-z]' || true
+}
+
+# The check of the plain-text README $2 of the tree $1 against the rows $3: the same
+# commands in the same order, each held by the file its row names, or not run, saying why.
+check_text_document() {
+    local tree=$1 document=$2 rows=$3 command by faults=()
+    diff <(text_commands "$tree/$document") <(sed -E '/^$/d; s/ *\|.*$//' <<<"$rows") >/dev/null ||
+        faults+=("$document gives other commands than the table: $(text_commands "$tree/$document" | xargs -0)")
+    while IFS='|' read -r command by; do
+        [[ -n $command ]] || continue
+        command=$(sed -E 's/ +$//' <<<"$command") by=$(sed -E 's/^ +//' <<<"$by")
+        case $by in
+        "not run by the tests: "?*) ;;
+        tests/*) held_by "$tree" "$command" "$by" || faults+=("$document: $by does not run: $command") ;;
+        *) faults+=("$document: neither what runs nor why nothing does: $command") ;;
+        esac
+    done <<<"$rows"
+    ((${#faults[@]} == 0)) || {
+        printf '%s\n' "${faults[@]}"
+        return 1
+    }
+}
+
+@test "every command of the Windows README is run by the file the table names, or is one that cannot be run here" {
+    check_text_document "$source_dir" doc/README-windows.txt.in "$windows_readme_commands"
+}
+
+@test "the Windows README's check fails a command added, one the table's file does not run, and one with no reason" {
+    local tree=$BATS_TEST_TMPDIR
+    mkdir "$tree/doc"
+    cp -r "$source_dir/tests" "$tree/"
+    cp "$source_dir/doc/README-windows.txt.in" "$tree/doc/"
+    printf '\n    del bin\\credit-banner.exe\n' >>"$tree/doc/README-windows.txt.in"
+    run -1 check_text_document "$tree" doc/README-windows.txt.in "$windows_readme_commands"
+    cp "$source_dir/doc/README-windows.txt.in" "$tree/doc/"
+    run -1 check_text_document "$tree" doc/README-windows.txt.in "${windows_readme_commands/tests\/windows-batch.bats/tests/lint.bats}"
+    run -1 check_text_document "$tree" doc/README-windows.txt.in "${windows_readme_commands/under wine, certutil prints no checksum/}"
+    run -0 check_text_document "$tree" doc/README-windows.txt.in "$windows_readme_commands"
+}

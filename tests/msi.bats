@@ -186,9 +186,11 @@ FILES
     check_found yes
 }
 
-@test "the README installs and uninstalls silently with the two lines these cases run" {
+@test "the READMEs install and uninstall silently with the two lines these cases run" {
     grep -qxF 'msiexec /i credit-banner-<version>-win64.msi /qn' "$BANNER_SOURCE_DIR/README.md"
     grep -qxF 'msiexec /x credit-banner-<version>-win64.msi /qn' "$BANNER_SOURCE_DIR/README.md"
+    grep -qxF '    msiexec /i @CREDIT_BANNER_ARCHIVE_FOLDER@.msi /qn' "$BANNER_SOURCE_DIR/doc/README-windows.txt.in"
+    grep -qxF '    msiexec /x @CREDIT_BANNER_ARCHIVE_FOLDER@.msi /qn' "$BANNER_SOURCE_DIR/doc/README-windows.txt.in"
 }
 
 @test "installed silently, it runs by its name from any folder, is listed, and uninstalls without a trace" {

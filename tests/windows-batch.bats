@@ -86,5 +86,7 @@ banner    0        "%BANNER%" "two words" "" ^& ^| ^< ^> ^^ %% > out.txt 2> err.
 banner    0        "%BANNER%" %PATH% "%PATH%" %~dp0 * ? > out.txt 2> err.txt
 banner    0        "%BANNER%" "" > out.txt 2> err.txt
 nothing   1        "%BANNER%" > Z:\dev\full 2> err.txt
+# As the zip's README.txt runs it, from the folder the zip unpacks to.
+banner    0        mkdir bin& copy "%BANNER%" bin >NUL& bin\credit-banner.exe > out.txt 2> err.txt
 CASES
 }

@@ -341,10 +341,11 @@ check_text_document() {
     local tree=$BATS_TEST_TMPDIR
     mkdir "$tree/doc"
     cp -r "$source_dir/tests" "$tree/"
-    cp "$source_dir/doc/README-windows.txt.in" "$tree/doc/"
+    # Copies of a read-only source tree are read-only too.
+    install -m 644 "$source_dir/doc/README-windows.txt.in" "$tree/doc/"
     printf '\n    del bin\\credit-banner.exe\n' >>"$tree/doc/README-windows.txt.in"
     run -1 check_text_document "$tree" doc/README-windows.txt.in "$windows_readme_commands"
-    cp "$source_dir/doc/README-windows.txt.in" "$tree/doc/"
+    install -m 644 "$source_dir/doc/README-windows.txt.in" "$tree/doc/"
     run -1 check_text_document "$tree" doc/README-windows.txt.in "${windows_readme_commands/tests\/windows-batch.bats/tests/lint.bats}"
     run -1 check_text_document "$tree" doc/README-windows.txt.in "${windows_readme_commands/under wine, certutil prints no checksum/}"
     run -0 check_text_document "$tree" doc/README-windows.txt.in "$windows_readme_commands"

@@ -62,9 +62,10 @@ endfunction()
 # PROJECT_BINARY_DIR, CREDIT_BANNER_BUILD, CREDIT_BANNER_ARCH, CREDIT_BANNER_RPM,
 # CREDIT_BANNER_MAINTAINER, CREDIT_BANNER_VERSION_DATE, CREDIT_BANNER_RELEASE_TIME,
 # CREDIT_BANNER_SOURCE_COMMIT, CREDIT_BANNER_RELEASE_LABEL, CREDIT_BANNER_NOTICES_DIR,
-# release_formats, release_file_names, release_archive_folder, release_components, and
-# release_files_<component> for each
-# component, its files as "<path>|<mode>|<the build's file>".
+# release_formats, release_file_names, release_archive_folder, release_components, and for
+# each component its files as three lists of one item a file, in the record's order:
+# release_paths_<component>, their paths in its tree, release_modes_<component>, their
+# modes (755 or 644), and release_sources_<component>, the build's files they are.
 macro(load_release_record file)
     read_record("${file}")
     record_get_each(""
@@ -83,16 +84,17 @@ macro(load_release_record file)
     foreach(_record_index RANGE ${_record_last})
         string(JSON _record_component MEMBER "${record_json}" components ${_record_index})
         list(APPEND release_components ${_record_component})
-        set(release_files_${_record_component} "")
+        foreach(_record_field IN ITEMS path mode source)
+            set(release_${_record_field}s_${_record_component} "")
+        endforeach()
         string(JSON _record_files LENGTH "${record_json}" components ${_record_component})
         math(EXPR _record_last_file "${_record_files} - 1")
         foreach(_record_file RANGE ${_record_last_file})
             foreach(_record_field IN ITEMS path mode source)
-                record_get(_record_${_record_field} components ${_record_component}
-                    ${_record_file} ${_record_field})
+                record_get(_record_value components ${_record_component} ${_record_file}
+                    ${_record_field})
+                list(APPEND release_${_record_field}s_${_record_component} "${_record_value}")
             endforeach()
-            list(APPEND release_files_${_record_component}
-                "${_record_path}|${_record_mode}|${_record_source}")
         endforeach()
     endforeach()
 endmacro()

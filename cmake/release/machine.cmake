@@ -22,10 +22,7 @@ endforeach()
 
 # The executable is the program's one file of mode 755.
 set(executable "")
-foreach(file IN LISTS release_files_program)
-    string(REPLACE "|" ";" file "${file}")
-    list(GET file 0 path)
-    list(GET file 1 mode)
+foreach(path mode IN ZIP_LISTS release_paths_program release_modes_program)
     if(mode STREQUAL "755")
         set(executable "${CPACK_TEMPORARY_DIRECTORY}/program/${path}")
     endif()

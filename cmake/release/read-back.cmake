@@ -13,11 +13,11 @@ function(require_release_file path)
     endif()
 endfunction()
 
-# Reads ${release_file} back as the given format, and sets in the caller's scope
+# Reads the release file back as the given format, and sets in the caller's scope
 # read_back_entries and read_back_files, the lists of its entries and of its files' hashes
 # as read-back.py prints them; read_back_control_entries and read_back_control_files, those
 # of a .deb's control archive; and read_back_field_<name>, each field's value.
-function(read_back format)
+function(read_back format file)
     set(python /usr/bin/python3)
     require_release_file(${python})
     if(format STREQUAL "deb")
@@ -26,9 +26,10 @@ function(read_back format)
         require_release_file(/usr/lib/python3/dist-packages/rpm/__init__.py)
     endif()
     # Isolated: no PYTHONPATH or module of the user's can stand in for the readers.
+    cmake_path(GET file FILENAME name)
     run_release_step("Reading ${name} back with Python's readers"
         COMMAND "${python}" -I "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/read-back.py" ${format}
-            "${release_file}")
+            "${file}")
     string(REGEX MATCHALL "[^\n]+" lines "${step_output}")
     # Each list, and the kind of line that adds to it.
     set(pairs "entries|entry" "files|file" "control_entries|control-entry"
@@ -65,11 +66,9 @@ endfunction()
 # file of the component, the same to the byte as the file the build made.
 function(compare_read_back_files what component prefix files)
     set(expected "")
-    foreach(file IN LISTS release_files_${component})
-        # "<path>|<mode>|<the build's file>"
-        string(REGEX MATCH "^([^|]*)[|][^|]*[|](.*)$" parts "${file}")
-        file(SHA256 "${CMAKE_MATCH_2}" hash)
-        list(APPEND expected "${hash} ${prefix}${CMAKE_MATCH_1}")
+    foreach(path product IN ZIP_LISTS release_paths_${component} release_sources_${component})
+        file(SHA256 "${product}" hash)
+        list(APPEND expected "${hash} ${prefix}${path}")
     endforeach()
     compare_entries("The files of ${what}, read back," "${files}" "${expected}")
 endfunction()
@@ -89,38 +88,48 @@ function(compare_read_back_fields what)
     endforeach()
 endfunction()
 
-# The checks of each format's release file, ${release_file} by the name ${name}, read back
-# as the build's files: run by the step that made it (tarball.cmake, zip.cmake, deb.cmake,
+# The checks of each format's release file <file>, read back as the build's files of the
+# component it holds: run by the step that made it (tarball.cmake, zip.cmake, deb.cmake,
 # rpm.cmake), each once the file's own tools have read it back.
 
-# The tarball: the program's tree in one folder, owned by 0, dated the release time, and no
-# pax header of a tar other than GNU tar.
-function(check_tarball_read_back)
-    read_back(tar.gz)
-    compare_read_back_fields("${name}" pax "")
-    expected_entries(program "${release_archive_folder}/" "0/0 ${CREDIT_BANNER_RELEASE_TIME}" expected)
-    list(PREPEND expected "${release_archive_folder}/ drwxr-xr-x 0/0 ${CREDIT_BANNER_RELEASE_TIME}")
-    compare_entries("${name}, read back," "${read_back_entries}" "${expected}")
-    compare_read_back_files("${name}" program "${release_archive_folder}/" "${read_back_files}")
+# Stops unless the entries read back are the component's, below the prefix, each with the
+# suffix, and the prefix's own folder first where it is given.
+function(compare_read_back_entries what component prefix suffix)
+    component_entries(${component} "${prefix}" paths modes)
+    list(PREPEND paths "${prefix}")
+    list(PREPEND modes drwxr-xr-x)
+    entry_lines("${paths}" "${modes}" "${suffix}" expected)
+    compare_entries("${what}, read back," "${read_back_entries}" "${expected}")
 endfunction()
 
-# The zip: the program's tree in one folder, with no owner, extra field or comment, dated
-# the release time as a zip keeps it.
-function(check_zip_read_back)
-    read_back(zip)
+# The tarball: the component's tree in the one folder, owned by 0, dated the release time,
+# and no pax header of a tar other than GNU tar.
+function(check_tarball_read_back file component folder)
+    cmake_path(GET file FILENAME name)
+    read_back(tar.gz "${file}")
+    compare_read_back_fields("${name}" pax "")
+    compare_read_back_entries("${name}" ${component} "${folder}/"
+        "0/0 ${CREDIT_BANNER_RELEASE_TIME}")
+    compare_read_back_files("${name}" ${component} "${folder}/" "${read_back_files}")
+endfunction()
+
+# The zip: the component's tree in the one folder, with no owner, extra field or comment,
+# dated the release time as a zip keeps it.
+function(check_zip_read_back file component folder)
+    cmake_path(GET file FILENAME name)
+    read_back(zip "${file}")
     compare_read_back_fields("${name}" comment "")
     zip_release_time(zip_time)
-    expected_entries(program "${release_archive_folder}/" "- ${zip_time}" expected)
-    list(PREPEND expected "${release_archive_folder}/ drwxr-xr-x - ${zip_time}")
-    compare_entries("${name}, read back," "${read_back_entries}" "${expected}")
-    compare_read_back_files("${name}" program "${release_archive_folder}/" "${read_back_files}")
+    compare_read_back_entries("${name}" ${component} "${folder}/" "- ${zip_time}")
+    compare_read_back_files("${name}" ${component} "${folder}/" "${read_back_files}")
 endfunction()
 
 # The Debian package: its members, its format and its control fields; its control archive,
 # holding the control and md5sums files of the given folder, the package's DEBIAN folder;
-# and the deb tree, owned by root, dated the release time.
-function(check_deb_read_back control_folder)
-    read_back(deb)
+# and the component's tree, owned by root, dated the release time.
+function(check_deb_read_back file component control_folder)
+    cmake_path(GET file FILENAME name)
+    read_back(deb "${file}")
     compare_read_back_fields("${name}" members "debian-binary control.tar.xz data.tar.xz"
         format 2.0 Package "${PROJECT_NAME}" Version "${CREDIT_BANNER_RELEASE_LABEL}"
         Architecture "${CREDIT_BANNER_ARCH}" Pre-Depends "" Depends "" Recommends "")
@@ -131,30 +140,33 @@ function(check_deb_read_back control_folder)
     file(SHA256 "${control_folder}/md5sums" md5sums_hash)
     compare_entries("The control files of ${name}, read back," "${read_back_control_files}"
         "${control_hash} ./control;${md5sums_hash} ./md5sums")
-    expected_entries(deb "./" "${owned}" expected)
-    list(PREPEND expected "./ drwxr-xr-x ${owned}")
-    compare_entries("${name}, read back," "${read_back_entries}" "${expected}")
-    compare_read_back_files("${name}" deb "./" "${read_back_files}")
+    compare_read_back_entries("${name}" ${component} "./" "${owned}")
+    compare_read_back_files("${name}" ${component} "./" "${read_back_files}")
 endfunction()
 
 # The RPM package: its tags, with the given licence and the payload's compressor and level;
-# nothing required but rpm's own features; and the rpm tree's files and the folders of the
+# nothing required but rpm's own features; and the component's files and the folders of the
 # program's own, owned by root, dated the release time.
-function(check_rpm_read_back licence compressor level)
-    read_back(rpm)
+function(check_rpm_read_back file component licence compressor level)
+    cmake_path(GET file FILENAME name)
+    read_back(rpm "${file}")
     compare_read_back_fields("${name}" NAME "${PROJECT_NAME}" VERSION "${CREDIT_BANNER_RELEASE_LABEL}"
         RELEASE 1 ARCH "${CREDIT_BANNER_RPM}" OS linux LICENSE "${licence}"
         PAYLOADCOMPRESSOR "${compressor}" PAYLOADFLAGS "${level}")
     if(NOT read_back_field_REQUIRES MATCHES "^rpmlib\\([^ ]+\\)( rpmlib\\([^ ]+\\))*$")
         stop_release("${name} requires more than rpm's own features, read back: ${read_back_field_REQUIRES}")
     endif()
-    expected_entries(rpm "/" "" entries)
-    set(expected "")
-    foreach(entry IN LISTS entries)
-        if(NOT entry MATCHES "/ d" OR entry MATCHES "/credit-banner/ d")
-            list(APPEND expected "${entry} root/root ${CREDIT_BANNER_RELEASE_TIME}")
+    component_entries(${component} "/" paths modes)
+    set(listed_paths "")
+    set(listed_modes "")
+    foreach(path mode IN ZIP_LISTS paths modes)
+        if(NOT mode STREQUAL "drwxr-xr-x" OR path MATCHES "/credit-banner/$")
+            list(APPEND listed_paths "${path}")
+            list(APPEND listed_modes "${mode}")
         endif()
     endforeach()
+    entry_lines("${listed_paths}" "${listed_modes}" "root/root ${CREDIT_BANNER_RELEASE_TIME}"
+        expected)
     compare_entries("${name}, read back," "${read_back_entries}" "${expected}")
-    compare_read_back_files("${name}" rpm "/" "${read_back_files}")
+    compare_read_back_files("${name}" ${component} "/" "${read_back_files}")
 endfunction()

@@ -67,8 +67,11 @@ swapped_table() {
         endforeach()
         build_table_tool_package(git git_package)
         build_table_first_build_with(formats msi msi_build)
-        release_tools_of("rpm;zip" release_tools)
-        message(NOTICE "git: ${git_package}; msi: ${msi_build}; ${release_tools}")'
+        message(NOTICE "git: ${git_package}; msi: ${msi_build}")
+        release_tools_of("rpm;zip" tools roles)
+        foreach(tool role IN ZIP_LISTS tools roles)
+            message(NOTICE "release tool ${tool}: ${role}")
+        endforeach()'
     for copy in "$original" "$tree"; do
         mkdir -p "$copy/scripts"
         cp -R "$source_dir/cmake" "$copy/"
@@ -80,7 +83,8 @@ swapped_table() {
     swapped_table "$tree/builds.table"
     run -0 --separate-stderr cmake -DTREE="$original" -P "$original/answers.cmake"
     [[ $stderr == *"static ELF machine: Advanced Micro Devices X86-64"* &&
-        $stderr == *"git: git; msi: windows; "*"rpmbuild|the builder of the RPM package"* ]] || {
+        $stderr == *"git: git; msi: windows"* &&
+        $stderr == *"release tool rpmbuild: the builder of the RPM package"* ]] || {
         echo "CMake's answers are not the table's: $stderr"
         return 1
     }

@@ -6,23 +6,25 @@
 # names. Needs build-table.cmake and debian-package.cmake.
 include_guard(GLOBAL)
 
-# Sets <result> to "<tool>|<role>" for each tool that writes bytes of one of the formats.
-function(release_tools_of formats result)
+# Sets <tools> to each tool that writes bytes of one of the formats, and <roles> to what
+# each is to the release: two lists of one item a tool.
+function(release_tools_of formats tools roles)
     build_table_last_row("release tools" last)
-    set(tools "")
+    set(found_tools "")
+    set(found_roles "")
     foreach(index RANGE ${last})
         build_table_row("release tools" ${index} row_)
-        set(tool "${row_tool}")
-        set(role "${row_role}")
         string(REPLACE " " ";" tool_formats "${row_formats}")
         foreach(format IN LISTS formats)
             if(format IN_LIST tool_formats)
-                list(APPEND tools "${tool}|${role}")
+                list(APPEND found_tools "${row_tool}")
+                list(APPEND found_roles "${row_role}")
                 break()
             endif()
         endforeach()
     endforeach()
-    set(${result} "${tools}" PARENT_SCOPE)
+    set(${tools} "${found_tools}" PARENT_SCOPE)
+    set(${roles} "${found_roles}" PARENT_SCOPE)
 endfunction()
 
 # Sets <result> to the file the tool is: a command, as PATH finds it, or a file; stops,

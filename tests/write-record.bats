@@ -82,6 +82,8 @@ EOF
     [[ $(jq -r '.objects | length' "$record") == 2 ]]
     [[ $(jq -r '.objects[]' "$record" | xargs -n1 basename | sort | xargs) == "one.cpp.o two.cpp.o" ]]
     [[ $(jq -r .file "$record") == libparts.a ]]
+    # Nothing compiled is left in the source tree.
+    [[ -z $(find "$source_dir/cmake" -name __pycache__) ]]
 }
 
 @test "configuring fails, saying so, where the record cannot be written" {

@@ -17,13 +17,21 @@ is configured, one value an argument:
 
 A PATH is the names of the members from the top, joined by "/"; a name of digits alone is
 the index of an item of an array, given in order. Objects are made as their members are
-given. Prints the record: members in the order of their names, two blanks to a level. A
-generator expression is written as file(GENERATE) takes it, which the paths it gives must
+given. Prints the record laid out as CMake's string(JSON) lays it out (styled_json.py, the
+notices step's, which the SBOM is written with). A generator expression is written as file(GENERATE) takes it, which the paths it gives must
 not break: they hold no quote and no backslash. Fails, saying why, on a setting it cannot
 place: a PATH given twice, an index out of order, a number that is not one."""
-import json
-import re
 import sys
+
+# No compiled module is written into the source tree.
+sys.dont_write_bytecode = True
+
+import json
+import os
+import re
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "notices"))
+import styled_json  # noqa: E402
 
 # Unique strings that stand for the generator expressions until the JSON is laid out.
 PLACEHOLDER = "\0generated {}\0"
@@ -108,7 +116,7 @@ def record_of(arguments):
         elif option in ("--generated", "--generated-list"):
             path, expression = split_setting(option, text)
             placeholder = PLACEHOLDER.format(len(generated))
-            place(record, path, [placeholder] if option == "--generated-list" else placeholder)
+            place(record, path, placeholder)
             generated.append((option, expression))
         else:
             raise SettingError(f"'{option}' is no setting")
@@ -120,7 +128,7 @@ def generated_json(option, expression):
     the expression gives: each item between quotes, joined by '", "'."""
     if option == "--generated":
         return f'"{expression}"'
-    return f'"$<JOIN:{expression},"$<COMMA> ">"'
+    return f'["$<JOIN:{expression},"$<COMMA> ">"]'
 
 
 def main(arguments):
@@ -129,7 +137,7 @@ def main(arguments):
     except SettingError as error:
         print(f"write-record.py: {error}", file=sys.stderr)
         return 1
-    text = json.dumps(record, indent=2, sort_keys=True, ensure_ascii=False)
+    text = styled_json.dumps(record)
     for index, (option, expression) in enumerate(generated):
         placeholder = json.dumps(PLACEHOLDER.format(index))
         text = text.replace(placeholder, generated_json(option, expression))

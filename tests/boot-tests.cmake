@@ -16,11 +16,10 @@ foreach(kernel IN LISTS boot_kernels)
     add_test(NAME fetch-${kernel}
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fetch-kernel ${boot_kernels_dir}/${kernel}
             ${CREDIT_BANNER_ARCH} ${kernel} "${boot_suite_${kernel}}" ${boot_trees_${kernel}})
-    set_tests_properties(fetch-${kernel} PROPERTIES TIMEOUT 900 FIXTURES_SETUP boot-kernels)
+    set_tests_properties(fetch-${kernel} PROPERTIES TIMEOUT ${test_hang_guard}
+        FIXTURES_SETUP boot-kernels)
 endforeach()
 if(boot_kernels)
     add_bats_test(boot "BOOT_KERNELS=${boot_kernels_dir}")
     set_property(TEST boot APPEND PROPERTY FIXTURES_REQUIRED boot-kernels)
-    # Its hostile table boots a dozen programs on each board.
-    set_property(TEST boot PROPERTY TIMEOUT 900)
 endif()

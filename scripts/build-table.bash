@@ -92,7 +92,7 @@ runs_under_qemu() {
 # Prints, once each, the architectures that the given packages name as "package:arch",
 # which apt installs only once that architecture has been added.
 package_architectures() {
-    printf '%s\n' "$@" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u
+    printf '%s\n' "$@" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | LC_ALL=C sort -u
 }
 
 # Prints, one a line, the steps that install the given Debian packages: adding each
@@ -149,7 +149,7 @@ tools_installed() {
         return 1
     }
     [[ -z $missing ]] && return
-    packages=$(cut -d' ' -f2 <<<"$missing" | sort -u | xargs)
+    packages=$(cut -d' ' -f2 <<<"$missing" | LC_ALL=C sort -u | xargs)
     # shellcheck disable=SC2086  # one word a package
     built=$(packages_from_source $packages | xargs)
     if [[ -n $built ]]; then

@@ -14,7 +14,7 @@ setup() {
     export LC_ALL=C
     tree=$BATS_TEST_TMPDIR/tree fake=$BATS_TEST_TMPDIR/fake calls=$BATS_TEST_TMPDIR/calls
     mkdir -p "$tree/scripts" "$fake"
-    cp "$BATS_TEST_DIRNAME"/../scripts/{build-from-source,build-table.bash,read-table} "$tree/scripts/"
+    cp "$BATS_TEST_DIRNAME"/../scripts/{build-from-source,build-table.bash,caller-settings.bash,read-table} "$tree/scripts/"
     # The machine's own architecture and compiler, and packages every Debian machine has.
     local arch
     arch=$(dpkg --print-architecture)

@@ -33,7 +33,7 @@ iota-cmd      | iota    | test      | ci
 everything='alpha beta delta epsilon eta gamma iota musl-dev:arm64 theta zeta'
 
 setup() {
-    make_fake_machine "$table" scripts/build-table.bash scripts/read-table scripts/install-tools
+    make_fake_machine "$table" scripts/build-table.bash scripts/caller-settings.bash scripts/read-table scripts/install-tools
     export LC_ALL=C
     # A user whose login shell is none: nothing here may run $SHELL.
     export SHELL=/bin/false
@@ -174,7 +174,7 @@ rv      | kernel-rv
 # command | package | needed to | users'
 
 make_source_machine() {
-    make_fake_machine "$source_table" scripts/build-table.bash scripts/read-table scripts/install-tools
+    make_fake_machine "$source_table" scripts/build-table.bash scripts/caller-settings.bash scripts/read-table scripts/install-tools
     # shellcheck disable=SC2016  # the fake's code, expanded when it runs
     printf '%s\n' '#!/usr/bin/env bash' \
         'echo "build-from-source $2 (uid $(id -u))" >>"$calls"' \

@@ -46,7 +46,7 @@ setup() {
     # of each kind that it checks.
     base=$BATS_TEST_TMPDIR/base
     mkdir -p "$base/scripts" "$base/src" "$base/.reuse" "$base/LICENSES"
-    cp "$source/scripts/lint" "$source/scripts/build-table.bash" "$source/scripts/read-table" "$base/scripts/"
+    cp "$source/scripts/lint" "$source/scripts/build-table.bash" "$source/scripts/caller-settings.bash" "$source/scripts/read-table" "$base/scripts/"
     cp "$source/builds.table" "$source/.shellcheckrc" "$source/.clang-format" "$base/"
     cp "$source/.reuse/dep5" "$base/.reuse/"
     cp "$source/LICENSES/MIT.txt" "$base/LICENSES/"

@@ -21,7 +21,7 @@ checkout=$BATS_TEST_TMPDIR/checkout
 # one a line, in $BATS_TEST_TMPDIR/made.
 make_checkout() {
     mkdir -p "$checkout/scripts" "$checkout/cmake" "$checkout/packaging"
-    cp "$BANNER_SOURCE_DIR"/scripts/{gather-release,sign-release,build-table.bash,read-table,project.bash,release-tools.bash} "$checkout/scripts/"
+    cp "$BANNER_SOURCE_DIR"/scripts/{gather-release,sign-release,build-table.bash,caller-settings.bash,read-table,project.bash,release-tools.bash} "$checkout/scripts/"
     cp -r "$BANNER_SOURCE_DIR/cmake/common" "$checkout/cmake/"
     cp -r "$BANNER_SOURCE_DIR/packaging/release-contract" "$checkout/packaging/"
     cp "$BANNER_SOURCE_DIR"/{builds.table,CMakeLists.txt} "$checkout/"

@@ -53,7 +53,7 @@ make_key() {
 # a line, in $checkout/verified.
 make_checkout() {
     mkdir -p "$checkout/scripts" "$checkout/packaging" "$checkout/cmake"
-    cp "$BANNER_SOURCE_DIR"/scripts/{publish-repositories,repository-{key,indexes,record}.bash,build-table.bash,read-table,project.bash,release-tools.bash} \
+    cp "$BANNER_SOURCE_DIR"/scripts/{publish-repositories,repository-{key,indexes,record}.bash,build-table.bash,caller-settings.bash,read-table,project.bash,release-tools.bash} \
         "$checkout/scripts/"
     cp -r "$BANNER_SOURCE_DIR/cmake/common" "$checkout/cmake/"
     cp -R "$BANNER_SOURCE_DIR/packaging/repositories" "$checkout/packaging/"

@@ -27,7 +27,7 @@ lint-cmd    | lint    | test      | lint'
 
 # shellcheck disable=SC2016  # the fakes' code, expanded when they run
 setup() {
-    make_fake_machine "$table" scripts/build-table.bash scripts/read-table scripts/install-tools \
+    make_fake_machine "$table" scripts/build-table.bash scripts/caller-settings.bash scripts/read-table scripts/install-tools \
         scripts/image-machine.bash scripts/test-all-builds scripts/failure-summary
     export LC_ALL=C
     # cmake --workflow --preset NAME fails for each NAME in $FAKE_FAILING, having

@@ -109,6 +109,21 @@ swapped_table() {
     }
 }
 
+@test "a text column keeps its cells as written: their indent, a bar and blanks at the end" {
+    printf '%s\n' '[t]' '# name | text>' 'a |   indented | with a bar' 'b |' 'c | ends in blanks  ' \
+        'd |no blank' >"$BATS_TEST_TMPDIR/t"
+    run -0 "$reader" "$BATS_TEST_TMPDIR/t" t text name
+    [[ $output == $'  indented | with a bar|a\n|b\nends in blanks  |c\nno blank|d' ]] || {
+        echo "read: $output"
+        return 1
+    }
+    run -0 "$reader" "$BATS_TEST_TMPDIR/t"
+    [[ $(jq -c '.t[0]' <<<"$output") == '{"name":"a","text":"  indented | with a bar"}' ]] || {
+        echo "JSON: $output"
+        return 1
+    }
+}
+
 @test "a malformed table, or a question about what it does not have, fails and says where" {
     local cases=(
         # the table's lines, "/" between them; the question; what it must say
@@ -121,6 +136,9 @@ swapped_table() {
         "[a]/# x? | y/1 | 2;a x;t:2: a column marked '?' comes before one that is not"
         "[a]/1 | 2;a x;t:2: a row before any header of [a]"
         "[a]/# x | y/1 | 2/[a]/# x | y/3 | 4;a x;t:4: a second [a] section"
+        "[a]/# x> | y/1 | 2;a x;t:2: a text column, marked '>', comes before another"
+        "[a]/# x | y?>/1 | 2;a x;t:2: a text column, marked '>', is not optional"
+        "[a]/# x | y>/1;a x;t:3: [a]'s row has 1 cells, not the 2 its header names: 1"
         "[a]/# x | y/1 | 2;b x;t has no [b] table: a"
         "[a]/# x | y/1 | 2;a z;t's [a] has no column 'z': x, y"
     )

@@ -347,3 +347,89 @@ readme_with_lf() { remake_archive "$1" sed -i 's/\r$//' README.txt; }
         return 1
     }
 }
+
+# Copies what the verifier reads, itself among them, into a tree of its own, whose tables a
+# test may change.
+verifier_copy() {
+    local tree=$1
+    mkdir -p "$tree/scripts" "$tree/packaging"
+    cp "$BANNER_SOURCE_DIR"/scripts/{verify-release,read-table} "$tree/scripts/"
+    cp "$BANNER_SOURCE_DIR/builds.table" "$tree/"
+    cp -R "$BANNER_SOURCE_DIR/cmake" "$tree/"
+    cp -R "$BANNER_SOURCE_DIR/packaging/release-contract" "$tree/packaging/"
+    chmod -R u+w "$tree"
+}
+
+# Swaps the first two columns of every table of the file, in its header and in each of its
+# rows, as a developer might reorder them; fails where that changed nothing.
+swap_columns() {
+    awk -F '|' -v OFS='|' '
+        /^\[/ || /^[ \t]*$/ || (/^#/ && !/\|/) { print; next }
+        /^#/ { sub(/^#/, ""); t = $1; $1 = $2; $2 = t; print "#" $0; next }
+        { t = $1; $1 = $2; $2 = t; print }' "$1" >"$1.swapped"
+    ! cmp -s "$1" "$1.swapped" || {
+        echo "$1 has its columns in the same order swapped"
+        return 1
+    }
+    mv "$1.swapped" "$1"
+}
+
+@test "with the columns of builds.table and of the contract's tables reordered, the verdict is the same" {
+    local tree=$BATS_TEST_TMPDIR/reordered file
+    download "$BATS_TEST_TMPDIR/download"
+    verifier_copy "$tree"
+    swap_columns "$tree/builds.table"
+    for file in "$tree"/packaging/release-contract/*; do
+        # The texts are no tables, and the notices' text column stays last.
+        case ${file##*/} in checksum | deb-changelog | version-resource | notices) continue ;; esac
+        swap_columns "$file"
+    done
+    run "$tree/scripts/verify-release" --build "$BANNER_BUILD" "$BATS_TEST_TMPDIR/download"
+    [[ $status -eq 0 ]] || {
+        echo "the reordered tables: status $status: $output"
+        return 1
+    }
+    # A release file changed is still found out.
+    printf x >>"$BATS_TEST_TMPDIR/download/$archive"
+    run "$tree/scripts/verify-release" --build "$BANNER_BUILD" "$BATS_TEST_TMPDIR/download"
+    [[ $status -eq 1 && $output == *"$archive"* ]] || {
+        echo "a changed $archive, the reordered tables: status $status: $output"
+        return 1
+    }
+}
+
+# Each case: a table the verifier reads, the start of the row changed (its first), and the
+# change, as sed's command.
+malformed_tables='
+builds.table                             | default  | s/|[^|]*$//
+packaging/release-contract/release-files | static   | s/$/ | one too many/
+packaging/release-contract/release-files | static   | s/|.*$//
+packaging/release-contract/notices       | static   | s/|.*$//
+packaging/release-contract/deb-control   | Package  | s/$/ | one too many/
+'
+
+@test "a table whose row lacks a cell, or has one too many, fails the verifier, naming its line" {
+    local file start change tree line failed=0
+    download "$BATS_TEST_TMPDIR/download"
+    while IFS='|' read -r file start change; do
+        file=${file// /} start=${start// /}
+        [[ -n $file ]] || continue
+        change=${change# }
+        tree=$BATS_TEST_TMPDIR/malformed
+        rm -rf "$tree"
+        verifier_copy "$tree"
+        sed -i "0,/^$start /{/^$start /$change}" "$tree/$file"
+        ! cmp -s "$BANNER_SOURCE_DIR/$file" "$tree/$file" || {
+            echo "$file: '$change' changed nothing"
+            failed=1
+            continue
+        }
+        line=$(cmp "$BANNER_SOURCE_DIR/$file" "$tree/$file" | sed -n 's/.* line \([0-9]*\)$/\1/p')
+        run "$tree/scripts/verify-release" --build "$BANNER_BUILD" "$BATS_TEST_TMPDIR/download"
+        [[ $status -eq 1 && $output == *"$tree/$file:$line: "*"cells, not the"* ]] || {
+            echo "$file with '$change': status $status, not 1 naming line $line: $output"
+            failed=1
+        }
+    done <<<"$malformed_tables"
+    ((failed == 0))
+}

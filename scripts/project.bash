@@ -28,14 +28,14 @@ recorded_commit() {
 }
 
 # Prints "<build>|<release file>" for each release file of each build of the given version,
-# as packaging/release-contract/release-files names them.
+# as packaging/release-contract/release-files names them (read by scripts/read-table, by
+# its columns' names); fails, saying why, where the file is malformed.
 contract_release_files() {
-    awk -v version="$1" '
-        /^#/ || /^[ \t]*$/ { next }
-        {
-            gsub(/[ \t]*\|[ \t]*/, "|")
-            gsub(/^[ \t]+|[ \t]+$/, "")
-            gsub(/<version>/, version)
-            print
-        }' "$(dirname "${BASH_SOURCE[0]}")/../packaging/release-contract/release-files"
+    local top rows row
+    top=$(dirname "${BASH_SOURCE[0]}")/..
+    rows=$(python3 -I "$top/scripts/read-table" "$top/packaging/release-contract/release-files" "" build "release file") ||
+        return
+    while IFS= read -r row; do
+        echo "${row//<version>/$1}"
+    done <<<"$rows"
 }

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # What every script sources before anything else: none of the caller's settings that would
-# change what it does reaches it, nor the programs it runs (cmake's git among them).
+# change what it does reaches it, nor the programs it runs.
 #
 # Git sets GIT_DIR for its hooks: a script run from a hook of another repository would
 # otherwise read, and write, that repository. The caller's git configuration, the system's,

@@ -24,6 +24,9 @@ setup_file() {
     git init -q "$project"
     git -C "$BANNER_SOURCE_DIR" ls-files -z | (cd "$BANNER_SOURCE_DIR" && tar --null --files-from=- -cf -) |
         tar -xf - -C "$project"
+    # test-all-builds installs the SBOM validator with npm before it starts a build: here
+    # it is there already.
+    printf '#!/bin/sh\n' >"$project/tests/install-validator"
     git -C "$project" add -A
     git -C "$project" -c user.name=releaser -c user.email=r@example.org commit -q -m "the tree under test"
     mkdir "$project/tools"
@@ -74,7 +77,7 @@ run_with_callers_settings() {
     shift
     local path=$PATH
     [[ -z ${STAND_IN_STOP-} ]] || path=$stand_ins:$PATH
-    run env -C "$project" PATH="$path" HOME="$BATS_TEST_TMPDIR/home" \
+    run env -C "$project" PATH="$path" HOME="$BATS_TEST_TMPDIR/home" TMPDIR="$BATS_TEST_TMPDIR" \
         GIT_DIR="$caller/.git" GIT_WORK_TREE="$caller" GIT_INDEX_FILE="$caller/.git/index" \
         XDG_CONFIG_HOME="$BATS_TEST_TMPDIR/config" CDPATH="$BATS_TEST_TMPDIR/elsewhere" \
         SHELL=/bin/false LC_ALL=tr_TR.UTF-8 LANG=tr_TR.UTF-8 \
@@ -98,7 +101,7 @@ skip_unless_it_can_start() {
     build-image)
         missing=$(missing_tools image build)
         blocker=$(image_build_blocker)
-        [[ -z $blocker ]] || skip "build-image stops before git here: $blocker"
+        [[ -z $blocker ]] || skip "build-image stops early here: $blocker"
         ;;
     esac
     [[ -z ${missing-} ]] || skip "$1 stops early here, for want of: ${missing//$'\n'/, }"
@@ -159,10 +162,8 @@ assert_result_of() {
 check_script() {
     local script=$1 reach=$2 before
     shift 2
-    if [[ $reach == stopped ]]; then
-        skip_unless_it_can_start "$script"
-        export STAND_IN_STOP=1
-    fi
+    skip_unless_it_can_start "$script"
+    [[ $reach == whole ]] || export STAND_IN_STOP=1
     before=$(caller_state)
     run_with_callers_settings "$script" "$@"
     [[ $(caller_state) == "$before" ]] || {

@@ -41,10 +41,12 @@ setup() {
     echo "the caller's" >"$caller/file"
     git -C "$caller" add file
     git -C "$caller" -c user.name=caller -c user.email=c@example.org commit -q -m "the caller's"
-    # git's files of the caller's settings: ignore every shell script, export nothing.
+    # git's files of the caller's settings: ignore every shell script (the one under
+    # XDG_CONFIG_HOME), export nothing (the one the user's settings name).
     mkdir -p "$BATS_TEST_TMPDIR/config/git" "$BATS_TEST_TMPDIR/home"
     echo '*.sh' >"$BATS_TEST_TMPDIR/config/git/ignore"
-    echo '* export-ignore' >"$BATS_TEST_TMPDIR/config/git/attributes"
+    echo '* export-ignore' >"$BATS_TEST_TMPDIR/home/attributes"
+    printf '[core]\n\tattributesFile = %s\n' "$BATS_TEST_TMPDIR/home/attributes" >"$BATS_TEST_TMPDIR/home/.gitconfig"
     # Where CDPATH would have "cd scripts/.." go instead of the project.
     mkdir -p "$BATS_TEST_TMPDIR/elsewhere/scripts"
     # The stand-ins write, for each call, the program, the folder it ran in and the

@@ -98,6 +98,9 @@ skip_unless_it_can_start() {
     lint) missing=$(missing_tools lint) ;;
     source-release) missing=$(missing_tools source-release build) ;;
     gather-release) missing=$(missing_tools gather-release build) ;;
+    sign-release) missing=$(missing_tools sign-release build) ;;
+    publish-repositories) missing=$(missing_tools publish-repositories build) ;;
+    banner) missing=$(missing_tools default build) ;;
     distcheck) missing=$(missing_tools distcheck build) ;;
     check-reproducible) missing=$(missing_tools check-reproducible) ;;
     build-image)
@@ -189,6 +192,21 @@ check_script() {
 
 @test "gather-release, run with a caller's settings, reads its own repository alone" {
     check_script gather-release stopped
+}
+
+@test "sign-release, run with a caller's settings, reads its own repository alone" {
+    mkdir "$BATS_TEST_TMPDIR/release"
+    check_script sign-release stopped "$BATS_TEST_TMPDIR/release"
+}
+
+@test "publish-repositories, run with a caller's settings, reads its own repository alone" {
+    mkdir "$BATS_TEST_TMPDIR/release"
+    check_script publish-repositories stopped --url file:///repository "$BATS_TEST_TMPDIR/release" \
+        "$BATS_TEST_TMPDIR/repository"
+}
+
+@test "the README's first command, run with a caller's settings, builds its own repository alone" {
+    check_script banner stopped
 }
 
 @test "distcheck, run with a caller's settings, reads its own repository alone" {

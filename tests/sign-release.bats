@@ -242,6 +242,26 @@ with_minisign_standin() { standin minisign 'case "$1" in -V) exit 0;; *) exec /u
     [[ ! -e $checkout/build/release/SHA256SUMS && ! -e $checkout/build/release/SHA256SUMS.minisig ]]
 }
 
+@test "told the public key to sign for, it checks the signature with that key in place of the repository's" {
+    local release=$checkout/build/release key
+    cp "$keys/another.pub" "$checkout/minisign.pub"
+    gather >/dev/null
+    for key in another releaser; do
+        CREDIT_BANNER_SIGNING_KEY=$keys/releaser.key run "$checkout/scripts/sign-release" --public-key "$keys/$key.pub" "$release" </dev/null
+        [[ $key == releaser || ($status -ne 0 && $output == *"does not verify with $keys/another.pub, the key it was told to sign for"* &&
+            ! -e $release/SHA256SUMS && ! -e $release/SHA256SUMS.minisig) ]] || {
+            echo "for $key.pub: status $status, said: $output"
+            return 1
+        }
+    done
+    [[ $status -eq 0 ]] || {
+        echo "for releaser.pub: status $status, said: $output"
+        return 1
+    }
+    minisign -Vm "$release/SHA256SUMS" -p "$keys/releaser.pub" >/dev/null
+    tail -n 1 "$BATS_TEST_TMPDIR/verified" | grep -qx -- "--commit $commit --public-key $keys/releaser.pub $release"
+}
+
 @test "two signs of one folder at once leave its SHA256SUMS and signature, as one alone does" {
     local release=$checkout/build/release first
     gather >/dev/null

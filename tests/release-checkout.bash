@@ -6,8 +6,10 @@
 # a stand-in for scripts/verify-release, in $checkout. The made-up files are no release
 # files that scripts/verify-release would pass (its own tests try it on real ones): the
 # stand-in records each call, one line of arguments a call, in $BATS_TEST_TMPDIR/verified,
-# and fails, saying so, where $BATS_TEST_TMPDIR/verdict holds "fail"; it sleeps a second
-# first where that file holds "slow".
+# and fails, saying so, where $BATS_TEST_TMPDIR/verdict holds "fail", or "fail-signed" and
+# it is given a public key; it sleeps a second first where that file holds "slow"; where it
+# holds "tamper", a verifier that misses a change, it passes a signed folder after adding a
+# byte to its zip.
 
 # shellcheck source=tests/banner_helper.bash
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
@@ -33,10 +35,16 @@ make_checkout() {
 verdict=$(cat "$BATS_TEST_TMPDIR/verdict" 2>/dev/null)
 [ "$verdict" != slow ] || sleep 1
 echo "$*" >>"$BATS_TEST_TMPDIR/verified"
-if [ "$verdict" = fail ]; then
+case "$verdict $*" in
+"fail "* | "fail-signed "*--public-key*)
     echo "verify-release: NOT VERIFIED (the stand-in's verdict)"
     exit 1
-fi
+    ;;
+"tamper "*--public-key*)
+    for folder; do :; done
+    for zip in "$folder"/credit-banner-*-win64.zip; do echo >>"$zip"; done
+    ;;
+esac
 echo "verify-release: verified (the stand-in's verdict)"
 STAND_IN
     chmod +x "$checkout/scripts/verify-release"

@@ -241,6 +241,94 @@ the C library|
 TOOLS
 }
 
+# Prints, once each, the Debian package of every header the program's objects were compiled
+# from, as the compiler's depfile of each lists them (but the build's own files), and of
+# every compiler program the build ran: the compiler, the driver it names itself by, as
+# PATH finds that name, the cc1plus, as, collect2 and ld it runs, and windres.
+build_input_packages() {
+    local compiler object file driver program windres source_dir binary_dir
+    compiler=$(jq -r .tools.compiler "$BANNER_RECORD")
+    source_dir=$(realpath "$(jq -r .source_dir "$BANNER_RECORD")")
+    binary_dir=$(realpath "$(jq -r .binary_dir "$BANNER_RECORD")")
+    windres=$(jq -r '.tools.windres // ""' "$BANNER_RECORD")
+    {
+        while read -r object; do
+            if [[ ! -f $object.d ]]; then
+                [[ $object == *.rc.obj || $object == *.res ]] && continue
+                echo "the compiler left no depfile of $object" >&2
+                return 1
+            fi
+            # Make's syntax: the object, ":", then the files, a blank in a path escaped.
+            sed -e 's/\\$//' -e 's/\\ /\t/g' "$object.d" | tr ' ' '\n' | tail -n +2 | tr '\t' ' ' |
+                while IFS= read -r file; do
+                    [[ $file == /* && -f $file ]] || continue
+                    file=$(realpath "$file")
+                    [[ $file == "$source_dir"/* || $file == "$binary_dir"/* ]] || echo "$file"
+                done
+        done < <(jq -r '.objects[]' "$BANNER_RECORD")
+        echo "$compiler"
+        driver=$("$compiler" -v 2>&1 | sed -n 's/^COLLECT_GCC=//p')
+        command -v "$driver"
+        command -v "${driver##*/}"
+        for program in cc1plus as collect2 ld; do
+            program=$("$compiler" -print-prog-name="$program")
+            command -v "$program"
+        done
+        [[ -z $windres ]] || command -v "$windres"
+    } | LC_ALL=C sort -u | while IFS= read -r file; do package_of "$file"; done | LC_ALL=C sort -u
+}
+
+# Prints each of the packages on standard input that the SBOM in the given file names
+# nowhere: neither among the tools of its formulation nor as the package of a component.
+unnamed_in_sbom() {
+    local named
+    named=$(jq -r '.formulation[]?.components[]?.name, (.components[]?."bom-ref" | sub(":.*"; ""))' "$1") || return
+    while read -r package; do
+        grep -qxF -- "${package%%:*}" <<<"$named" || echo "$package"
+    done
+}
+
+@test "the SBOM names the package of every header the program includes and of every compiler the build ran" {
+    local packages unnamed
+    packages=$(build_input_packages)
+    echo "the headers' and compilers' packages: $(xargs <<<"$packages")"
+    [[ $(grep -c . <<<"$packages") -ge 3 ]]
+    unnamed=$(unnamed_in_sbom "$sbom" <<<"$packages")
+    [[ -z $unnamed ]] || {
+        echo "the SBOM names none of these: $unnamed"
+        return 1
+    }
+}
+
+@test "the judge of the SBOM's packages names each package an SBOM leaves out, and only those" {
+    local packages first doctored=$BATS_TEST_TMPDIR/sbom.json expected
+    packages=$(build_input_packages)
+    first=$(head -n 1 <<<"$packages")
+    # Each row: a jq filter that makes a wrong SBOM of the build's, and what the judge must
+    # say of it: the packages named, or "first" for the first package of the inputs.
+    # shellcheck disable=SC2016  # jq's variable
+    local cases=(
+        '.|'
+        'del(.formulation, .components)|all'
+        '.formulation[].components[].name |= "x" + . | .components[]."bom-ref" |= "x" + .|all'
+        '(.formulation[].components[] | select(.name == $first)).name = "other" | del(.components[] | select(."bom-ref" | sub(":.*"; "") == $first))|first'
+    )
+    local row filter said
+    for row in "${cases[@]}"; do
+        filter=${row%|*} said=${row##*|}
+        jq --arg first "${first%%:*}" "$filter" "$sbom" >"$doctored"
+        case $said in
+        "") expected="" ;;
+        all) expected=$packages ;;
+        first) expected=$first ;;
+        esac
+        [[ $(unnamed_in_sbom "$doctored" <<<"$packages") == "$expected" ]] || {
+            echo "with $filter, the judge said: $(unnamed_in_sbom "$doctored" <<<"$packages"), not: $expected"
+            return 1
+        }
+    done
+}
+
 @test "the SBOM's product is credit-banner, MIT licensed, built from the commit it names" {
     local facts commit
     facts=$(sbom_facts)
@@ -557,6 +645,22 @@ without_dpkg_query() {
     commands_except "$case_dir/tools" dpkg-query
     case_env+=("PATH=$case_dir/tools")
 }
+# The list of the headers and compilers that the check before the link writes.
+inputs_listing() {
+    jq --arg file "$1" '.inputs += [{role: "the headers the program includes", $file}]' \
+        "$(jq -r .build_inputs "$case_record")" >"$case_dir/build-inputs.json"
+    with_input .build_inputs "$case_dir/build-inputs.json"
+}
+build_inputs_missing() { with_input .build_inputs "$case_dir/no build-inputs.json"; }
+build_inputs_empty() {
+    echo '{"inputs": []}' >"$case_dir/build-inputs.json"
+    with_input .build_inputs "$case_dir/build-inputs.json"
+}
+build_inputs_relative() { inputs_listing stdio.h; }
+build_input_unpackaged() {
+    touch "$case_dir/stdio.h"
+    inputs_listing "$case_dir/stdio.h"
+}
 without_release_time() { with_input .release.time; }
 release_time_not_a_number() { with_input .release.time "1797724800; yesterday"; }
 commit_malformed() { with_input .release.commit "HEAD"; }
@@ -600,6 +704,10 @@ own_object_name_elsewhere  fails  No Debian package holds .*/own\.a
 linked_file_changed        fails  linked into credit-banner, is not what the Debian package [^ ]+ installed: dpkg --verify
 tool_changed               fails  is not what the Debian package coreutils installed: dpkg --verify coreutils .*/touch
 release_tools_not_packaged fails  No Debian package holds .*/tools/(tar|zip)
+build_inputs_missing       fails  The list of the build's headers and compilers, .*no build-inputs.json, is missing
+build_inputs_empty         fails  lists no headers and compilers, each with its role and its absolute path
+build_inputs_relative      fails  lists no headers and compilers, each with its role and its absolute path
+build_input_unpackaged     fails  No Debian package holds .*/stdio\.h
 CASES
 )
 
@@ -633,6 +741,23 @@ CASES
         fi
     done <<<"$hostile_cases"
     ((n > 0 && failures == 0))
+}
+
+@test "a header or compiler of a package named nowhere else in the SBOM is named among its tools, as what it is" {
+    local case_dir=$BATS_TEST_TMPDIR/case case_record=$BATS_TEST_TMPDIR/case/record.json other
+    mkdir -p "$case_dir/notices"
+    cp "$BANNER_RECORD" "$case_record"
+    # bats, which runs the tests, is a file of a package no build needs otherwise.
+    other=$(realpath "$(command -v bats)")
+    inputs_listing "$other"
+    /usr/bin/python3 -E -s -B "$notices_script" "$case_record" "$case_dir/notices"
+    # The build's own SBOM, and the one entry more, last of the tools but the C library.
+    diff <(jq '.formulation[0].components[]' "$sbom") \
+        <(jq '.formulation[0].components[] | select(.name != "bats")' "$case_dir/notices/credit-banner.cdx.json")
+    [[ $(jq -c '.formulation[0].components[] | select(.name == "bats") | [."bom-ref", .description, .version]' \
+        "$case_dir/notices/credit-banner.cdx.json") == \
+        "$(jq -cn --arg version "$(dpkg-query --show --showformat='${Version}' bats)" \
+            '["build-tool:bats", "the headers the program includes", $version]')" ]]
 }
 
 # Checks the outcome of the case that has just run, as its row says.

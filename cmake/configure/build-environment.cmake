@@ -13,12 +13,14 @@
 # CMake's tests of the compiler; clear_build_environment(<target>) clears them for each
 # compile and link of the target, and checks, before each link, that every header the
 # compiles read and every compiler program they ran is a file of its Debian package
-# (cmake/link/build-inputs.cmake).
+# (cmake/link/build-inputs.cmake), which it lists in CREDIT_BANNER_BUILD_INPUTS for the
+# notices step to name in the SBOM.
 include_guard(GLOBAL)
 set(CREDIT_BANNER_BUILD_ENVIRONMENT CPATH C_INCLUDE_PATH CPLUS_INCLUDE_PATH OBJC_INCLUDE_PATH
     LIBRARY_PATH COMPILER_PATH GCC_EXEC_PREFIX DEPENDENCIES_OUTPUT SUNPRO_DEPENDENCIES
     GCC_COMPARE_DEBUG REALGCC LD_RUN_PATH LDEMULATION GNUTARGET LD_PRELOAD LD_AUDIT
     LD_LIBRARY_PATH)
+set(CREDIT_BANNER_BUILD_INPUTS ${CMAKE_BINARY_DIR}/build-inputs.json)
 if(CREDIT_BANNER_FORMATS)
     foreach(variable IN LISTS CREDIT_BANNER_BUILD_ENVIRONMENT)
         unset(ENV{${variable}})
@@ -47,8 +49,9 @@ function(clear_build_environment target)
         COMMAND ${clean_environment} ${CMAKE_COMMAND} -D "compiler=${CMAKE_CXX_COMPILER}"
             -D "programs=${CMAKE_RC_COMPILER}" -D "objects=$<TARGET_OBJECTS:${target}>"
             -D "source_dir=${PROJECT_SOURCE_DIR}" -D "binary_dir=${PROJECT_BINARY_DIR}"
-            -D "make_program=${CMAKE_MAKE_PROGRAM}"
+            -D "make_program=${CMAKE_MAKE_PROGRAM}" -D "inputs_file=${CREDIT_BANNER_BUILD_INPUTS}"
             -P ${PROJECT_SOURCE_DIR}/cmake/link/build-inputs.cmake
+        BYPRODUCTS ${CREDIT_BANNER_BUILD_INPUTS}
         COMMENT "Checking the headers and compilers of ${target} against their Debian packages"
         VERBATIM)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS

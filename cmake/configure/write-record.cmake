@@ -2,10 +2,10 @@
 # its row of builds.table, its version and date, and for a released build the release's
 # time, commit and label, formats, files and the tools that write them; each component's
 # files, with their modes and the build's files they are; where the build keeps its
-# executable, objects, linker map and notices; and the tools it was configured with. The
-# notices step, the packaging step, the tests (CTest names the record in BANNER_RECORD)
-# and scripts/build-image read it, and nothing else writes any of it down. write-record.py
-# writes its JSON (record-json.cmake).
+# executable, objects, linker map, the list of its headers and compilers and its notices;
+# and the tools it was configured with. The notices step, the packaging step, the tests
+# (CTest names the record in BANNER_RECORD) and scripts/build-image read it, and nothing
+# else writes any of it down. write-record.py writes its JSON (record-json.cmake).
 include(${CMAKE_CURRENT_LIST_DIR}/../common/release-tools.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/record-json.cmake)
 
@@ -25,6 +25,7 @@ record_set(--string source_dir "${PROJECT_SOURCE_DIR}")
 record_set(--string binary_dir "${PROJECT_BINARY_DIR}")
 record_set(--string licence_file "${PROJECT_SOURCE_DIR}/LICENSE")
 record_set(--string map_file "${CREDIT_BANNER_MAP_FILE}")
+record_set(--string build_inputs "${CREDIT_BANNER_BUILD_INPUTS}")
 record_set(--string notices_dir "${CREDIT_BANNER_NOTICES_DIR}")
 record_set_list(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
 # The executable and its objects are known only when the build files are generated.

@@ -5,11 +5,14 @@
 # cc1plus, as, collect2, ld) is a file of a Debian package, as the package installed it
 # (dpkg --verify). A header put on a search path, or a compiler swapped behind a wrapper,
 # stops the link, naming it. The build's own files (below the source and build folders) are
-# the project's.
+# the project's. Each file checked, with what it is to the build, is then written to
+# inputs_file, as JSON ({"inputs": [{"role", "file"}, ...]}), from which the notices step
+# names each one's package in the SBOM: the packages checked here are the packages it
+# names. The file is removed first, and written only once every input has passed.
 #
 #   cmake -D compiler=<compiler> -D programs=<program;...> -D objects=<object;...>
 #         -D source_dir=<folder> -D binary_dir=<folder> -D make_program=<make or ninja>
-#         -P build-inputs.cmake
+#         -D inputs_file=<file> -P build-inputs.cmake
 # programs are the other programs of the build that compile (windres), checked alone.
 cmake_policy(VERSION 3.25)
 function(stop_build_inputs)
@@ -18,7 +21,14 @@ function(stop_build_inputs)
 endfunction()
 set(debian_stop stop_build_inputs)
 include(${CMAKE_CURRENT_LIST_DIR}/../common/debian-package.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../common/json.cmake)
 set(ENV{LC_ALL} C)
+if(NOT inputs_file)
+    stop_build_inputs("build-inputs.cmake was given no inputs_file to write")
+endif()
+file(REMOVE "${inputs_file}")
+set(inputs "[]")
+set(input_count 0)
 
 # Sets <headers> to the files the depfile of the object lists (Make's syntax: the object,
 # ":", then each file, a blank escaped with "\"), or, where Ninja took the depfile into
@@ -65,10 +75,17 @@ function(is_own file result)
     endforeach()
 endfunction()
 
-# Stops unless the file is one of its Debian package's, as the package installed it.
-function(check_package_file file what)
+# Stops unless the file is one of its Debian package's, as the package installed it; then
+# adds it to the inputs, as the role given.
+function(check_package_file file what role)
     debian_package_of("${file}" holder)
     debian_verify(${holder_package} "${file}, ${what},")
+    json_string("${role}" role)
+    json_string("${file}" file)
+    string(JSON inputs SET "${inputs}" ${input_count} "{\"role\": ${role}, \"file\": ${file}}")
+    math(EXPR input_count "${input_count} + 1")
+    set(inputs "${inputs}" PARENT_SCOPE)
+    set(input_count ${input_count} PARENT_SCOPE)
 endfunction()
 
 set(checked 0)
@@ -84,7 +101,8 @@ foreach(object IN LISTS objects)
         file(REAL_PATH "${header}" real)
         is_own("${real}" own)
         if(NOT own)
-            check_package_file("${header}" "a header ${object} was compiled from")
+            check_package_file("${header}" "a header ${object} was compiled from"
+                "the headers the program includes")
             math(EXPR checked "${checked} + 1")
         endif()
     endforeach()
@@ -109,10 +127,10 @@ endfunction()
 
 foreach(program IN LISTS programs)
     program_path("${program}" file)
-    check_package_file("${file}" "a compiler of the build")
+    check_package_file("${file}" "a compiler of the build" "the resource compiler")
 endforeach()
 foreach(compiler IN ITEMS "${compiler}")
-    check_package_file("${compiler}" "the compiler")
+    check_package_file("${compiler}" "the compiler" "the compiler command")
     # The driver a wrapper runs names itself in what it says with -v.
     execute_process(COMMAND "${compiler}" -v RESULT_VARIABLE status
         OUTPUT_VARIABLE said ERROR_VARIABLE said)
@@ -125,8 +143,12 @@ foreach(compiler IN ITEMS "${compiler}")
     cmake_path(GET driver FILENAME driver_name)
     foreach(name IN ITEMS "${driver}" "${driver_name}")
         program_path("${name}" file)
-        check_package_file("${file}" "the compiler driver ${compiler} runs")
+        check_package_file("${file}" "the compiler driver ${compiler} runs" "the compiler driver")
     endforeach()
+    set(role_cc1plus "the compiler")
+    set(role_as "the assembler")
+    set(role_collect2 "the linker's driver")
+    set(role_ld "the linker")
     foreach(program IN ITEMS cc1plus as collect2 ld)
         execute_process(COMMAND "${compiler}" -print-prog-name=${program}
             RESULT_VARIABLE status OUTPUT_VARIABLE file OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -134,6 +156,10 @@ foreach(compiler IN ITEMS "${compiler}")
             stop_build_inputs("${compiler} names no ${program} that it runs")
         endif()
         program_path("${file}" file)
-        check_package_file("${file}" "the ${program} ${compiler} runs")
+        check_package_file("${file}" "the ${program} ${compiler} runs" "${role_${program}}")
     endforeach()
 endforeach()
+
+string(JSON inputs SET "{}" inputs "${inputs}")
+file(WRITE "${inputs_file}.partial" "${inputs}\n")
+file(RENAME "${inputs_file}.partial" "${inputs_file}")

@@ -1,7 +1,10 @@
 """The tools that built the executable, by their Debian packages: the compiler proper and
-the linker that the compiler runs, CMake, and the tools that write the bytes of the
-release files, as the record names them. A package that plays several parts is named
-once, with all of them; each is checked against its own checksums."""
+the linker that the compiler runs, CMake, the tools that write the bytes of the release
+files, as the record names them, and the package of every header and compiler program
+that the link's check of them listed (cmake/link/build-inputs.cmake) that is named nowhere
+else. A package that plays several parts is named once, with all of them; each is checked
+against its own checksums."""
+import json
 import os
 import shutil
 import subprocess
@@ -45,15 +48,39 @@ def release_tool_file(tool):
     return file
 
 
-def build_tools(dpkg, compiler, cmake, release_tools):
+def build_inputs(path):
+    """The (role, file) of each header and compiler program of the build, as the link's
+    check of them wrote them; stops where it wrote none, or not as it writes them."""
+    if not os.path.exists(path):
+        raise NoticesError(f"The list of the build's headers and compilers, {path}, is missing: "
+                           "the check before the link writes it")
+    with open(path, encoding="utf-8", errors="surrogateescape") as stream:
+        try:
+            listed = json.load(stream)["inputs"]
+        except (ValueError, KeyError, TypeError) as error:
+            raise NoticesError(f"{path} is no list of the build's headers and compilers: "
+                               f"{error}") from error
+    if not isinstance(listed, list) or not listed or not all(
+            isinstance(entry, dict) and isinstance(entry.get("role"), str) and entry["role"]
+            and isinstance(entry.get("file"), str) and os.path.isabs(entry["file"])
+            for entry in listed):
+        raise NoticesError(f"{path} lists no headers and compilers, each with its role and "
+                           "its absolute path")
+    return [(entry["role"], entry["file"]) for entry in listed]
+
+
+def build_tools(dpkg, compiler, cmake, release_tools, inputs, linked):
     """The packages of the tools, in the order of their first part: the compiler, the
-    linker, the build system, then each release tool, a {"tool", "role"} of the record."""
+    linker, the build system, then each release tool, a {"tool", "role"} of the record,
+    then each package of the inputs, (role, file) pairs, that neither these nor the
+    packages linked in (their names given) name."""
     parts = [("the compiler", program_of_compiler(compiler, "cc1plus")),
              ("the linker", program_of_compiler(compiler, "ld")),
              ("the build system", cmake)]
     release_parts = [(entry["tool"], entry["role"], release_tool_file(entry["tool"]))
                      for entry in release_tools]
-    dpkg.prefetch([file for _, file in parts] + [file for _, _, file in release_parts])
+    dpkg.prefetch([file for _, file in parts] + [file for _, _, file in release_parts]
+                  + [file for _, file in inputs])
     tools = {}
 
     def add(role, file):
@@ -69,4 +96,8 @@ def build_tools(dpkg, compiler, cmake, release_tools):
     for tool, role, file in release_parts:
         dpkg.verify(dpkg.package_of(file).package, f"{tool} ({file})")
         add(role, file)
+    named = set(tools) | set(linked)
+    for role, file in inputs:
+        if dpkg.package_of(file).package not in named:
+            add(role, file)
     return list(tools.values())

@@ -12,7 +12,7 @@ import built_here
 import components
 import licences
 import linked_objects
-from build_tools import build_tools
+from build_tools import build_inputs, build_tools
 from debian_packages import Dpkg
 from notices_error import NoticesError
 from write_copyright import copyright_text
@@ -34,6 +34,7 @@ class Facts:
             get("release", "label"), get("release", "time"), get("release", "commit"))
         self.licence_file, self.objects, self.release_tools = (
             get("licence_file"), get("objects"), get("release", "tools"))
+        self.build_inputs = get("build_inputs")
 
     def get(self, *path):
         value = self.record
@@ -147,7 +148,8 @@ def make(record):
             linked.package, linked.component, linked.copyright_file, objects, sources)
         packages.append(linked)
 
-    tools = build_tools(dpkg, facts.compiler, facts.cmake, facts.release_tools)
+    tools = build_tools(dpkg, facts.compiler, facts.cmake, facts.release_tools,
+                        build_inputs(facts.build_inputs), [linked.package for linked in packages])
     return {
         "THIRD-PARTY-NOTICES.txt": notices_text(facts.label, packages, licences.read_text),
         "credit-banner.cdx.json": sbom_text(facts, own, packages, tools),

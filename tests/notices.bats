@@ -244,7 +244,8 @@ TOOLS
 # Prints, once each, the Debian package of every header the program's objects were compiled
 # from, as the compiler's depfile of each lists them (but the build's own files), and of
 # every compiler program the build ran: the compiler, the driver it names itself by, as
-# PATH finds that name, the cc1plus, as, collect2 and ld it runs, and windres.
+# PATH finds that name, the cc1plus, as, collect2 and ld it runs, and windres with the
+# preprocessor it runs by name (its own prefix and "gcc") and that one's cc1.
 build_input_packages() {
     local compiler object file driver program windres source_dir binary_dir
     compiler=$(jq -r .tools.compiler "$BANNER_RECORD")
@@ -253,11 +254,10 @@ build_input_packages() {
     windres=$(jq -r '.tools.windres // ""' "$BANNER_RECORD")
     {
         while read -r object; do
-            if [[ ! -f $object.d ]]; then
-                [[ $object == *.rc.obj || $object == *.res ]] && continue
+            [[ -f $object.d ]] || {
                 echo "the compiler left no depfile of $object" >&2
                 return 1
-            fi
+            }
             # Make's syntax: the object, ":", then the files, a blank in a path escaped.
             sed -e 's/\\$//' -e 's/\\ /\t/g' "$object.d" | tr ' ' '\n' | tail -n +2 | tr '\t' ' ' |
                 while IFS= read -r file; do
@@ -274,7 +274,13 @@ build_input_packages() {
             program=$("$compiler" -print-prog-name="$program")
             command -v "$program"
         done
-        [[ -z $windres ]] || command -v "$windres"
+        if [[ -n $windres ]]; then
+            command -v "$windres"
+            program=${windres##*/}
+            program=${program%windres}gcc
+            command -v "$program"
+            command -v "$("$program" -print-prog-name=cc1)"
+        fi
     } | LC_ALL=C sort -u | while IFS= read -r file; do package_of "$file"; done | LC_ALL=C sort -u
 }
 

@@ -192,6 +192,19 @@ with_driver_on_path() {
     # cpack builds again what is not built, on its own PATH.
     case_env+=("PATH=$case_folder-gcc:$PATH")
 }
+# The preprocessor windres runs by name, its own prefix and "gcc", put first on PATH.
+with_resource_preprocessor_on_path() {
+    local preprocessor
+    preprocessor=$(jq -r '.tools.windres // ""' "$BANNER_RECORD")
+    [[ -n $preprocessor ]] || case_skip="the build runs no windres"
+    preprocessor=${preprocessor##*/}
+    preprocessor=${preprocessor%windres}gcc
+    mkdir -p "$case_folder-gcc"
+    printf '#!/bin/sh\nexec %q "$@"\n' "$(command -v "$preprocessor")" >"$case_folder-gcc/$preprocessor"
+    chmod +x "$case_folder-gcc/$preprocessor"
+    own_build "PATH=$case_folder-gcc:$PATH"
+    case_env+=("PATH=$case_folder-gcc:$PATH")
+}
 with_include_directory_given() {
     own_build "-DCMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES=$(puts_wrapping_headers)"
 }
@@ -595,6 +608,7 @@ with_compiler_swapped_in_build     all       fails  names no cc1plus that it run
 with_include_paths_given           all       same
 with_compiler_swapped              all       same
 with_driver_on_path                *.tar.gz  fails  No Debian package holds
+with_resource_preprocessor_on_path *.zip    fails  No Debian package holds
 with_include_directory_given       all       unread No Debian package holds
 with_standard_libraries_given      all       unread is built as its release is: not with CMAKE_CXX_STANDARD_LIBRARIES=-Wl,-z,norelro
 with_linker_launcher_given         all       unread is built as its release is: not with CMAKE_CXX_LINKER_LAUNCHER=

@@ -39,11 +39,23 @@ function(clear_build_environment target)
     set_target_properties(${target} PROPERTIES
         CXX_COMPILER_LAUNCHER "${clean_environment}"
         CXX_LINKER_LAUNCHER "${clean_environment}")
-    # windres runs the compiler as its preprocessor, and CMake has no launcher for it.
+    # windres runs the compiler as its preprocessor, and CMake has no launcher for it. The
+    # preprocessor lists the headers it read in a depfile beside the object, as the
+    # compiler does, for the check before the link; windres hands its options to a shell
+    # unquoted, and the object's path, relative to the folder it runs in, holds no blank.
     if(CMAKE_RC_COMPILER)
         list(JOIN unset " " unset)
-        set(CMAKE_RC_COMPILE_OBJECT "\"${CMAKE_COMMAND}\" -E env ${unset} ${CMAKE_RC_COMPILE_OBJECT}"
-            PARENT_SCOPE)
+        string(REPLACE "<SOURCE>" "--preprocessor-arg=-MD --preprocessor-arg=-MF<OBJECT>.d <SOURCE>"
+            rule "${CMAKE_RC_COMPILE_OBJECT}")
+        if(rule STREQUAL CMAKE_RC_COMPILE_OBJECT)
+            message(FATAL_ERROR "CMake's rule for windres names no <SOURCE>: ${rule}")
+        endif()
+        set(CMAKE_RC_COMPILE_OBJECT "\"${CMAKE_COMMAND}\" -E env ${unset} ${rule}" PARENT_SCOPE)
+        # make compiles a resource script again when its rule changes here, not otherwise.
+        get_target_property(sources ${target} SOURCES)
+        list(FILTER sources INCLUDE REGEX "[.]rc$")
+        set_property(SOURCE ${sources} TARGET_DIRECTORY ${target} APPEND PROPERTY OBJECT_DEPENDS
+            ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
     endif()
     add_custom_command(TARGET ${target} PRE_LINK
         COMMAND ${clean_environment} ${CMAKE_COMMAND} -D "compiler=${CMAKE_CXX_COMPILER}"

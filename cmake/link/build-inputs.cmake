@@ -1,8 +1,9 @@
 # Run at each link of a released build's executable, before the linker (wired by
 # cmake/configure/build-environment.cmake): stops the link unless every header the
-# compiler read, as its depfile of each object lists it, and every compiler program the
-# build runs (the compiler, and a wrapper's, as the driver names it: the driver proper,
-# cc1plus, as, collect2, ld) is a file of a Debian package, as the package installed it
+# compiler, or windres's preprocessor, read, as its depfile of each object lists it, and
+# every compiler program the build runs (the compiler, and a wrapper's, as the driver names
+# it: the driver proper, cc1plus, as, collect2, ld; windres, and the preprocessor it runs
+# and that one's cc1) is a file of a Debian package, as the package installed it
 # (dpkg --verify). A header put on a search path, or a compiler swapped behind a wrapper,
 # stops the link, naming it. The build's own files (below the source and build folders) are
 # the project's. Each file checked, with what it is to the build, is then written to
@@ -90,10 +91,6 @@ endfunction()
 
 set(checked 0)
 foreach(object IN LISTS objects)
-    # windres writes no depfile of a resource script: only what the compiler made has one.
-    if(object MATCHES "[.](rc[.]obj|res)$")
-        continue()
-    endif()
     headers_of("${object}" headers)
     cmake_path(GET object PARENT_PATH object_dir)
     foreach(header IN LISTS headers)
@@ -125,9 +122,42 @@ function(program_path program file)
     set(${file} "${program}" PARENT_SCOPE)
 endfunction()
 
+# Sets <file> to the preprocessor windres runs, as binutils' windres finds it: "gcc" with
+# windres's own prefix ("x86_64-w64-mingw32-"), in windres's folder where windres is run by
+# its path, then "gcc" there; otherwise the prefixed name as PATH finds it.
+function(windres_preprocessor windres file)
+    cmake_path(GET windres FILENAME name)
+    string(FIND "${name}" "-" dash REVERSE)
+    math(EXPR length "${dash} + 1")
+    string(SUBSTRING "${name}" 0 ${length} prefix)
+    set(prefixed "${prefix}gcc")
+    if(windres MATCHES "/")
+        cmake_path(GET windres PARENT_PATH folder)
+        foreach(candidate IN ITEMS "${folder}/${prefixed}" "${folder}/gcc")
+            if(EXISTS "${candidate}")
+                set(${file} "${candidate}" PARENT_SCOPE)
+                return()
+            endif()
+        endforeach()
+    endif()
+    program_path("${prefixed}" found)
+    set(${file} "${found}" PARENT_SCOPE)
+endfunction()
+
 foreach(program IN LISTS programs)
     program_path("${program}" file)
     check_package_file("${file}" "a compiler of the build" "the resource compiler")
+    windres_preprocessor("${program}" preprocessor)
+    check_package_file("${preprocessor}" "the preprocessor ${program} runs"
+        "the resource compiler's preprocessor")
+    execute_process(COMMAND "${preprocessor}" -print-prog-name=cc1
+        RESULT_VARIABLE status OUTPUT_VARIABLE file OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT status EQUAL 0 OR file STREQUAL "")
+        stop_build_inputs("${preprocessor}, which ${program} runs, names no cc1 that it runs")
+    endif()
+    program_path("${file}" file)
+    check_package_file("${file}" "the cc1 of the preprocessor ${program} runs"
+        "the resource compiler's preprocessor")
 endforeach()
 foreach(compiler IN ITEMS "${compiler}")
     check_package_file("${compiler}" "the compiler" "the compiler command")

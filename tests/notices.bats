@@ -247,7 +247,7 @@ TOOLS
 # PATH finds that name, the cc1plus, as, collect2 and ld it runs, and windres with the
 # preprocessor it runs by name (its own prefix and "gcc") and that one's cc1.
 build_input_packages() {
-    local compiler object file driver program windres source_dir binary_dir
+    local compiler object file driver program windres source_dir binary_dir files
     compiler=$(jq -r .tools.compiler "$BANNER_RECORD")
     source_dir=$(realpath "$(jq -r .source_dir "$BANNER_RECORD")")
     binary_dir=$(realpath "$(jq -r .binary_dir "$BANNER_RECORD")")
@@ -262,8 +262,8 @@ build_input_packages() {
             sed -e 's/\\$//' -e 's/\\ /\t/g' "$object.d" | tr ' ' '\n' | tail -n +2 | tr '\t' ' ' |
                 while IFS= read -r file; do
                     [[ $file == /* && -f $file ]] || continue
-                    file=$(realpath "$file")
-                    [[ $file == "$source_dir"/* || $file == "$binary_dir"/* ]] || echo "$file"
+                    [[ $(realpath "$file") == "$source_dir"/* || $(realpath "$file") == "$binary_dir"/* ]] ||
+                        echo "$file"
                 done
         done < <(jq -r '.objects[]' "$BANNER_RECORD")
         echo "$compiler"
@@ -281,7 +281,16 @@ build_input_packages() {
             command -v "$program"
             command -v "$("$program" -print-prog-name=cc1)"
         fi
-    } | LC_ALL=C sort -u | while IFS= read -r file; do package_of "$file"; done | LC_ALL=C sort -u
+    } | while IFS= read -r file; do realpath "$file"; done | LC_ALL=C sort -u >"$BATS_TEST_TMPDIR/input-files"
+    mapfile -t files <"$BATS_TEST_TMPDIR/input-files"
+    ((${#files[@]} > 0)) || return 1
+    # One line a file: each is some package's.
+    dpkg-query --search -- "${files[@]}" | grep -v '^diversion' >"$BATS_TEST_TMPDIR/input-owners" || return 1
+    (($(grep -c . "$BATS_TEST_TMPDIR/input-owners") == ${#files[@]})) || {
+        echo "dpkg-query finds no one package of each of: ${files[*]}" >&2
+        return 1
+    }
+    sed 's/: .*//' "$BATS_TEST_TMPDIR/input-owners" | LC_ALL=C sort -u
 }
 
 # Prints each of the packages on standard input that the SBOM in the given file names
@@ -308,10 +317,13 @@ unnamed_in_sbom() {
 
 @test "the judge of the SBOM's packages names each package an SBOM leaves out, and only those" {
     local packages first doctored=$BATS_TEST_TMPDIR/sbom.json expected
-    packages=$(build_input_packages)
+    # Three packages the build's SBOM names as tools, one it names as a component, and one
+    # it does not name.
+    packages=$(jq -r '.formulation[0].components[0:3][].name, .components[0]."bom-ref"' "$sbom"; echo no-such-package)
     first=$(head -n 1 <<<"$packages")
     # Each row: a jq filter that makes a wrong SBOM of the build's, and what the judge must
-    # say of it: the packages named, or "first" for the first package of the inputs.
+    # say of it: "" for the package it does not name, "all", or "first" for that one and
+    # the first.
     # shellcheck disable=SC2016  # jq's variable
     local cases=(
         '.|'
@@ -324,9 +336,9 @@ unnamed_in_sbom() {
         filter=${row%|*} said=${row##*|}
         jq --arg first "${first%%:*}" "$filter" "$sbom" >"$doctored"
         case $said in
-        "") expected="" ;;
+        "") expected=no-such-package ;;
         all) expected=$packages ;;
-        first) expected=$first ;;
+        first) expected=$first$'\n'no-such-package ;;
         esac
         [[ $(unnamed_in_sbom "$doctored" <<<"$packages") == "$expected" ]] || {
             echo "with $filter, the judge said: $(unnamed_in_sbom "$doctored" <<<"$packages"), not: $expected"

@@ -81,6 +81,8 @@ def build_tools(dpkg, compiler, cmake, release_tools, inputs, linked):
                      for entry in release_tools]
     dpkg.prefetch([file for _, file in parts] + [file for _, _, file in release_parts]
                   + [file for _, file in inputs])
+    # Each input's package, found before any package is verified.
+    input_packages = [(role, file, dpkg.package_of(file).package) for role, file in inputs]
     tools = {}
 
     def add(role, file):
@@ -97,7 +99,7 @@ def build_tools(dpkg, compiler, cmake, release_tools, inputs, linked):
         dpkg.verify(dpkg.package_of(file).package, f"{tool} ({file})")
         add(role, file)
     named = set(tools) | set(linked)
-    for role, file in inputs:
-        if dpkg.package_of(file).package not in named:
+    for role, file, package in input_packages:
+        if package not in named:
             add(role, file)
     return list(tools.values())

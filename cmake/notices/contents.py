@@ -120,6 +120,7 @@ def make(record):
     """The text of each of the four files, by name."""
     facts = Facts(record)
     check_facts(facts)
+    inputs = build_inputs(facts.build_inputs)
     dpkg = Dpkg()
     own = OwnLicence(facts.licence_file)
 
@@ -149,7 +150,7 @@ def make(record):
         packages.append(linked)
 
     tools = build_tools(dpkg, facts.compiler, facts.cmake, facts.release_tools,
-                        build_inputs(facts.build_inputs), [linked.package for linked in packages])
+                        inputs, [linked.package for linked in packages])
     return {
         "THIRD-PARTY-NOTICES.txt": notices_text(facts.label, packages, licences.read_text),
         "credit-banner.cdx.json": sbom_text(facts, own, packages, tools),

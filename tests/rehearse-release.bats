@@ -17,7 +17,8 @@ setup() {
     # shellcheck disable=SC2016  # the stand-in's code
     printf '#!/bin/sh\necho source-release >>"$BATS_TEST_TMPDIR/sourced"\n' >"$checkout/scripts/source-release"
     chmod +x "$checkout/scripts/source-release"
-    scratch=$BATS_TEST_TMPDIR/tmp
+    # A scratch folder of an odd name: the rehearsal's paths are quoted throughout.
+    scratch="$BATS_TEST_TMPDIR/tmp [odd] it's"
     mkdir -p "$scratch"
 }
 

@@ -665,14 +665,14 @@ without_dpkg_query() {
 }
 # The list of the headers and compilers that the check before the link writes.
 inputs_listing() {
-    jq --arg file "$1" '.inputs += [{role: "the headers the program includes", $file}]' \
-        "$(jq -r .build_inputs "$case_record")" >"$case_dir/build-inputs.json"
-    with_input .build_inputs "$case_dir/build-inputs.json"
+    { cat "$(jq -r .build_inputs "$case_record")" && echo "the headers the program includes|$1"; } \
+        >"$case_dir/build-inputs.txt"
+    with_input .build_inputs "$case_dir/build-inputs.txt"
 }
-build_inputs_missing() { with_input .build_inputs "$case_dir/no build-inputs.json"; }
+build_inputs_missing() { with_input .build_inputs "$case_dir/no build-inputs.txt"; }
 build_inputs_empty() {
-    echo '{"inputs": []}' >"$case_dir/build-inputs.json"
-    with_input .build_inputs "$case_dir/build-inputs.json"
+    : >"$case_dir/build-inputs.txt"
+    with_input .build_inputs "$case_dir/build-inputs.txt"
 }
 build_inputs_relative() { inputs_listing stdio.h; }
 build_input_unpackaged() {
@@ -722,7 +722,7 @@ own_object_name_elsewhere  fails  No Debian package holds .*/own\.a
 linked_file_changed        fails  linked into credit-banner, is not what the Debian package [^ ]+ installed: dpkg --verify
 tool_changed               fails  is not what the Debian package coreutils installed: dpkg --verify coreutils .*/touch
 release_tools_not_packaged fails  No Debian package holds .*/tools/(tar|zip)
-build_inputs_missing       fails  The list of the build's headers and compilers, .*no build-inputs.json, is missing
+build_inputs_missing       fails  The list of the build's headers and compilers, .*no build-inputs.txt, is missing
 build_inputs_empty         fails  lists no headers and compilers, each with its role and its absolute path
 build_inputs_relative      fails  lists no headers and compilers, each with its role and its absolute path
 build_input_unpackaged     fails  No Debian package holds .*/stdio\.h

@@ -7,9 +7,9 @@
 # (dpkg --verify). A header put on a search path, or a compiler swapped behind a wrapper,
 # stops the link, naming it. The build's own files (below the source and build folders) are
 # the project's. Each file checked, with what it is to the build, is then written to
-# inputs_file, as JSON ({"inputs": [{"role", "file"}, ...]}), from which the notices step
-# names each one's package in the SBOM: the packages checked here are the packages it
-# names. The file is removed first, and written only once every input has passed.
+# inputs_file, a line each, "<role>|<file>", from which the notices step names each one's
+# package in the SBOM: the packages checked here are the packages it names. The file is
+# removed first, and written only once every input has passed.
 #
 #   cmake -D compiler=<compiler> -D programs=<program;...> -D objects=<object;...>
 #         -D source_dir=<folder> -D binary_dir=<folder> -D make_program=<make or ninja>
@@ -22,14 +22,12 @@ function(stop_build_inputs)
 endfunction()
 set(debian_stop stop_build_inputs)
 include(${CMAKE_CURRENT_LIST_DIR}/../common/debian-package.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/../common/json.cmake)
 set(ENV{LC_ALL} C)
 if(NOT inputs_file)
     stop_build_inputs("build-inputs.cmake was given no inputs_file to write")
 endif()
 file(REMOVE "${inputs_file}")
-set(inputs "[]")
-set(input_count 0)
+set(inputs "")
 
 # Sets <headers> to the files the depfile of the object lists (Make's syntax: the object,
 # ":", then each file, a blank escaped with "\"), or, where Ninja took the depfile into
@@ -81,12 +79,8 @@ endfunction()
 function(check_package_file file what role)
     debian_package_of("${file}" holder)
     debian_verify(${holder_package} "${file}, ${what},")
-    json_string("${role}" role)
-    json_string("${file}" file)
-    string(JSON inputs SET "${inputs}" ${input_count} "{\"role\": ${role}, \"file\": ${file}}")
-    math(EXPR input_count "${input_count} + 1")
+    string(APPEND inputs "${role}|${file}\n")
     set(inputs "${inputs}" PARENT_SCOPE)
-    set(input_count ${input_count} PARENT_SCOPE)
 endfunction()
 
 set(checked 0)
@@ -190,6 +184,5 @@ foreach(compiler IN ITEMS "${compiler}")
     endforeach()
 endforeach()
 
-string(JSON inputs SET "{}" inputs "${inputs}")
-file(WRITE "${inputs_file}.partial" "${inputs}\n")
+file(WRITE "${inputs_file}.partial" "${inputs}")
 file(RENAME "${inputs_file}.partial" "${inputs_file}")

@@ -4,7 +4,6 @@ files, as the record names them, and the package of every header and compiler pr
 that the link's check of them listed (cmake/link/build-inputs.cmake) that is named nowhere
 else. A package that plays several parts is named once, with all of them; each is checked
 against its own checksums."""
-import json
 import os
 import shutil
 import subprocess
@@ -50,23 +49,18 @@ def release_tool_file(tool):
 
 def build_inputs(path):
     """The (role, file) of each header and compiler program of the build, as the link's
-    check of them wrote them; stops where it wrote none, or not as it writes them."""
+    check of them wrote them, a line each, "<role>|<file>"; stops where it wrote none, or
+    not as it writes them."""
     if not os.path.exists(path):
         raise NoticesError(f"The list of the build's headers and compilers, {path}, is missing: "
                            "the check before the link writes it")
     with open(path, encoding="utf-8", errors="surrogateescape") as stream:
-        try:
-            listed = json.load(stream)["inputs"]
-        except (ValueError, KeyError, TypeError) as error:
-            raise NoticesError(f"{path} is no list of the build's headers and compilers: "
-                               f"{error}") from error
-    if not isinstance(listed, list) or not listed or not all(
-            isinstance(entry, dict) and isinstance(entry.get("role"), str) and entry["role"]
-            and isinstance(entry.get("file"), str) and os.path.isabs(entry["file"])
-            for entry in listed):
+        listed = [line.partition("|") for line in stream.read().split("\n") if line]
+    if not listed or not all(role and separator and os.path.isabs(file)
+                             for role, separator, file in listed):
         raise NoticesError(f"{path} lists no headers and compilers, each with its role and "
                            "its absolute path")
-    return [(entry["role"], entry["file"]) for entry in listed]
+    return [(role, file) for role, _, file in listed]
 
 
 def build_tools(dpkg, compiler, cmake, release_tools, inputs, linked):

@@ -12,7 +12,7 @@ source "$BATS_TEST_DIRNAME/release-checkout.bash"
 setup() {
     require_tool minisign && require_tool sha256sum && require_tool jq && require_tool git && require_tool flock
     make_checkout
-    cp "$BANNER_SOURCE_DIR/scripts/rehearse-release" "$checkout/scripts/"
+    cp "$BANNER_SOURCE_DIR"/scripts/{rehearse-release,image-machine.bash} "$checkout/scripts/"
     # The source release make_checkout made stands for the one the rehearsal makes.
     # shellcheck disable=SC2016  # the stand-in's code
     printf '#!/bin/sh\necho source-release >>"$BATS_TEST_TMPDIR/sourced"\n' >"$checkout/scripts/source-release"
@@ -87,17 +87,40 @@ with_minisign_standin() {
     done <<<"$failures"
 }
 
+# Stand-ins for what the image's maker asks of the machine: the user id `id -u` gives, and
+# an unshare that makes the namespaces it is asked for.
+as_user() {
+    mkdir -p "$BATS_TEST_TMPDIR/machine"
+    printf '#!/bin/sh\necho %s\n' "$1" >"$BATS_TEST_TMPDIR/machine/id"
+    printf '#!/bin/sh\nexit 0\n' >"$BATS_TEST_TMPDIR/machine/unshare"
+    chmod +x "$BATS_TEST_TMPDIR/machine/id" "$BATS_TEST_TMPDIR/machine/unshare"
+}
+
 @test "where a build's release file or the image was not made, it skips, naming it; with --require-all that fails" {
     local missing
+    as_user 0
     for missing in "windows/credit-banner-$version-win64.msi" "image/credit-banner-$version-oci.tar"; do
         rm -rf "$checkout"
         setup
         rm "$checkout/build/$missing"
-        rehearse
+        PATH=$BATS_TEST_TMPDIR/machine:$PATH rehearse
         [[ $status == 0 && ${lines[0]} == "Skipping rehearsal: build/$missing not made"* &&
             ${lines[-1]} == "Rehearsal: 0 passed, 0 failed, 1 skipped" ]]
-        rehearse --require-all
+        PATH=$BATS_TEST_TMPDIR/machine:$PATH rehearse --require-all
         [[ $status == 1 && ${lines[-1]} == "Rehearsal: 0 passed, 0 failed, 1 skipped" ]]
         [[ ! -s $BATS_TEST_TMPDIR/verified && ! -e $BATS_TEST_TMPDIR/sourced ]]
     done
+}
+
+@test "a normal user, who makes no image, skips the rehearsal saying so, and --require-all passes" {
+    as_user 1000
+    rm "$checkout/build/image/credit-banner-$version-oci.tar"
+    PATH=$BATS_TEST_TMPDIR/machine:$PATH rehearse --require-all
+    [[ $status == 0 && ${lines[0]} == "Skipping rehearsal: the release holds the image, and this machine makes none: it is made as root"* &&
+        ${lines[-1]} == "Rehearsal: 0 passed, 0 failed, 1 skipped" ]]
+    [[ ! -s $BATS_TEST_TMPDIR/verified && ! -e $BATS_TEST_TMPDIR/sourced ]]
+    # Another missing file is no doing of the machine's.
+    rm "$checkout/build/windows/credit-banner-$version-win64.msi"
+    PATH=$BATS_TEST_TMPDIR/machine:$PATH rehearse --require-all
+    [[ $status == 1 && ${lines[0]} == "Skipping rehearsal: build/windows/credit-banner-$version-win64.msi build/image/"* ]]
 }

@@ -15,8 +15,8 @@ bats_require_minimum_version 1.5.0
 source "$BATS_TEST_DIRNAME/banner_helper.bash"
 
 setup_file() {
-    [[ -e $BANNER_SOURCE_DIR/.git ]] ||
-        skip "the source tree is no git checkout (a source release itself, say): the scripts run in a clone"
+    # Where the source tree is no git checkout (a source release, say), setup skips each case.
+    [[ -e $BANNER_SOURCE_DIR/.git ]] || return 0
     require_tool git
     # The project: a repository of one commit holding the tracked files of the source tree,
     # and an untracked shell script with a finding, which lint must find.
@@ -35,7 +35,8 @@ setup_file() {
 }
 
 setup() {
-    [[ -e $BANNER_SOURCE_DIR/.git ]] || skip "the source tree is no git checkout"
+    [[ -e $BANNER_SOURCE_DIR/.git ]] ||
+        skip "the source tree is no git checkout (a source release itself, say): the scripts run in a clone"
     caller=$BATS_TEST_TMPDIR/caller
     git init -q "$caller"
     echo "the caller's" >"$caller/file"

@@ -3,7 +3,7 @@
 # changing what the tests do: run from a git hook of another repository (git sets GIT_DIR
 # for its hooks), with that repository's index and settings, a CDPATH and a umask of the
 # caller's, a suite that makes a repository of its own passes and leaves the caller's as
-# it was.
+# it was; and what a suite writes below HOME goes to a home of its own, not the caller's.
 
 bats_require_minimum_version 1.5.0
 
@@ -109,4 +109,46 @@ run_in_setting() {
         diff <(echo "$before") <(caller_state)
         return 1
     }
+}
+
+# Runs a suite that keeps state below HOME, as rpmlint and gpg do, by the given command
+# before bats (none: bare), with HOME the folder $home and XDG_CACHE_HOME $2 (none: unset);
+# the suite writes in $report the HOME and the cache it had.
+run_keeping_state() {
+    local wrapper=$1 cache=${2-} home_suite=$BATS_TEST_TMPDIR/home.bats settings=()
+    printf '@test "%s" {\n' "state kept below HOME" >"$home_suite"
+    cat >>"$home_suite" <<'EOF_SUITE'
+    mkdir -p "$HOME/.config/enchant"
+    touch "$HOME/.rpmdb"
+    printf '%s\n' "$HOME" "${XDG_CACHE_HOME-}" >"$SUITE_REPORT"
+}
+EOF_SUITE
+    [[ -z $cache ]] || settings+=("XDG_CACHE_HOME=$cache")
+    # shellcheck disable=SC2016  # the code of the shell that starts the suite
+    run env -u XDG_CACHE_HOME HOME="$home" SUITE_REPORT="$report" "${settings[@]}" \
+        bash -c 'for variable in $(compgen -e BATS_); do unset "$variable"; done
+        exec "$@"' - ${wrapper:+"$wrapper"} bats "$home_suite"
+}
+
+@test "run by run-suite, a suite keeps what it writes below HOME in a home of its own, gone after it, and has the caller's cache" {
+    local home=$BATS_TEST_TMPDIR/caller-home report=$BATS_TEST_TMPDIR/report case cache expected
+    local suite_home suite_cache
+    mkdir -p "$home"
+    # The judge below, shown a suite run bare, which leaves its state in the caller's HOME.
+    run_keeping_state ""
+    [[ $status -eq 0 && -e $home/.rpmdb ]]
+    rm -rf "$home" && mkdir -p "$home"
+    # Each case: the caller's XDG_CACHE_HOME (empty: unset), and the cache the suite has.
+    for case in "|$home/.cache" "$BATS_TEST_TMPDIR/elsewhere-cache|$BATS_TEST_TMPDIR/elsewhere-cache"; do
+        IFS='|' read -r cache expected <<<"$case"
+        run_keeping_state "$BATS_TEST_DIRNAME/run-suite" "$cache"
+        { read -r suite_home && read -r suite_cache; } <"$report"
+        [[ $status -eq 0 && -z $(ls -A "$home") && $suite_home != "$home" && ! -e $suite_home &&
+            $suite_cache == "$expected" ]] || {
+            echo "caller's cache ${cache:-unset}: status $status, the suite's HOME $suite_home" \
+                "(still there: $([[ -e $suite_home ]] && echo yes || echo no)), its cache $suite_cache;" \
+                "the caller's HOME holds: $(ls -A "$home")"
+            return 1
+        }
+    done
 }

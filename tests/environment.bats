@@ -24,9 +24,12 @@ ignores_environment() {
         emulator_settings+=("$name=${!name}")
     done
     # wine's font library writes its cache below XDG_CACHE_HOME or HOME, and where it finds
-    # neither writable (a normal user's, once they are gone) says so on standard error.
+    # neither writable (a normal user's, once they are gone) says so on standard error; and
+    # without HOME, wine takes the login's home, where its first run in a new prefix writes
+    # the prefix's menus.
     if [[ -n ${BANNER_EMULATOR_ENV-} ]]; then
-        emulator_settings+=("XDG_CACHE_HOME=$BATS_TEST_TMPDIR/cache")
+        mkdir -p "$BATS_TEST_TMPDIR/home"
+        emulator_settings+=("XDG_CACHE_HOME=$BATS_TEST_TMPDIR/cache" "HOME=$BATS_TEST_TMPDIR/home")
     fi
     ignores_environment "an empty environment" -i "${emulator_settings[@]}"
 }

@@ -180,6 +180,7 @@ not run by the tests:                                       | sudo apt install .
     # Each case is a document in a copy of the files its markers name.
     mkdir "$tree/doc"
     cp -r "$source_dir/tests" "$source_dir/scripts" "$tree/"
+    chmod -R u+w "$tree/tests" "$tree/scripts"
     while IFS='|' read -r marker command verdict; do
         [[ -n $verdict ]] || continue
         marker=$(sed -E 's/^ +| +$//g' <<<"$marker") command=$(sed -E 's/^ +| +$//g' <<<"$command")
@@ -340,8 +341,10 @@ check_text_document() {
 @test "the Windows README's check fails a command added, one the table's file does not run, and one with no reason" {
     local tree=$BATS_TEST_TMPDIR
     mkdir "$tree/doc"
+    # Copies of a read-only source tree are read-only too: the test changes them, and a
+    # normal user must be able to remove them.
     cp -r "$source_dir/tests" "$tree/"
-    # Copies of a read-only source tree are read-only too.
+    chmod -R u+w "$tree/tests"
     install -m 644 "$source_dir/doc/README-windows.txt.in" "$tree/doc/"
     printf '\n    del bin\\credit-banner.exe\n' >>"$tree/doc/README-windows.txt.in"
     run -1 check_text_document "$tree" doc/README-windows.txt.in "$windows_readme_commands"

@@ -42,6 +42,13 @@ rehearse() {
     [[ -z $(ls -A "$scratch") && ! -e $checkout/build/release ]]
 }
 
+@test "in a locale whose sha256sum says other words than OK, the rehearsal still reads its verdict" {
+    locale -a | grep -qix 'tr_TR.utf8' || skip "the Turkish locale is not installed here (locale -a)"
+    run env LC_ALL=tr_TR.UTF-8 TMPDIR="$scratch" "$checkout/scripts/rehearse-release" --require-all </dev/null
+    echo "$output"
+    [[ $status == 0 && ${lines[-1]} == "Rehearsal: 1 passed, 0 failed, 0 skipped" ]]
+}
+
 # Each row: what goes wrong, made by the function of that name, and what the rehearsal
 # must say of it.
 failures='

@@ -2,6 +2,7 @@
 # configured (see cmake/configure/write-record.cmake): read by the notices step when the
 # executable is linked, and by cpack.
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/json-list.cmake)
 
 # Sets record_json to the text of the record in the given file, or stops, saying why.
 function(read_record file)
@@ -28,15 +29,7 @@ function(record_get result)
     if(type STREQUAL "NULL")
         set(value "")
     elseif(type STREQUAL "ARRAY")
-        set(value "")
-        string(JSON length LENGTH "${record_json}" ${ARGN})
-        if(length GREATER 0)
-            math(EXPR last "${length} - 1")
-            foreach(index RANGE ${last})
-                string(JSON item GET "${record_json}" ${ARGN} ${index})
-                list(APPEND value "${item}")
-            endforeach()
-        endif()
+        json_array_as_list("${record_json}" value ${ARGN})
     else()
         string(JSON value GET "${record_json}" ${ARGN})
     endif()
